@@ -1,0 +1,41 @@
+// The application object: start-up, and the state that the scanner writes
+// and the export and the status bar read.
+#ifndef QUORRIN_APP_COMMANDENUMAPP_H
+#define QUORRIN_APP_COMMANDENUMAPP_H
+
+#include <wx/app.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+class CommandEnumFrame;
+
+class CommandEnumApp : public wxApp
+{
+public:
+    CommandEnumApp();
+    ~CommandEnumApp() override;
+
+    bool OnInit() override;
+
+    // Reads and scans the script at path. 1 when the whole file was read and
+    // scanned (the state then describes that script alone), 0 otherwise (the
+    // state is left as it was). Reports to the log window.
+    int ParseScript(wxString path);
+
+    // File name, without folder, of the last script loaded.
+    wxString m_fileName;
+    // The script's bytes as collected: "COMMAND>> " + command + "\n" each.
+    std::string m_commandList;
+    int m_commandCount;
+    CommandEnumFrame* m_frame;
+};
+
+wxDECLARE_APP(CommandEnumApp);
+
+// Set once by OnInit; every part writes to the log only by appending.
+extern wxTextCtrl* g_logWindow;
+extern wxTextCtrl* g_inputControl;
+
+#endif

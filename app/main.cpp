@@ -1,0 +1,3 @@
+#include "CommandEnumApp.h"
+
+wxIMPLEMENT_APP(CommandEnumApp);

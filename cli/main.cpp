@@ -1,0 +1,137 @@
+// quorrin-commands: lists a script's trigger commands on standard output, in
+// the same form as the saved command list, or one SCRIPT:LINE: COMMAND line
+// each with -n.
+#include "scan/CommandListText.h"
+#include "scan/ScriptReader.h"
+#include "scan/TriggerScanner.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+
+namespace
+{
+
+constexpr char kProgram[] = "quorrin-commands";
+constexpr char kUsage[] = "usage: quorrin-commands [-n] SCRIPT\n";
+
+void PrintHelp()
+{
+    std::printf("%s"
+                "Lists the CHATSTR trigger commands of an Iptscrae script.\n"
+                "\n"
+                "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
+                "  -h, --help          show this help and exit\n"
+                "      --version       show the version and exit\n"
+                "\n"
+                "Exit status: 0 on success, 1 when the script cannot be read or the\n"
+                "output cannot be written, 2 on a usage error.\n",
+                kUsage);
+}
+
+int UsageError(const char* message)
+{
+    if (message)
+        std::fprintf(stderr, "%s: %s\n", kProgram, message);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+std::string LineNumbered(const std::string& script, const std::string& raw, const std::string& text,
+                         const std::vector<quorrin::TriggerCommand>& commands)
+{
+    const std::vector<std::size_t> lines = quorrin::KeywordLines(raw, commands);
+    std::string out;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+    {
+        out += script;
+        out += ':';
+        out += std::to_string(lines[i]);
+        out += ": ";
+        out.append(text, commands[i].offset, commands[i].length);
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool lineNumbers = false;
+    enum
+    {
+        OPT_VERSION = 256
+    };
+    static const option options[] = {
+        {"line-numbers", no_argument, nullptr, 'n'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, OPT_VERSION},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    for (int opt; (opt = getopt_long(argc, argv, "+nh", options, nullptr)) != -1;)
+    {
+        switch (opt)
+        {
+        case 'n':
+            lineNumbers = true;
+            break;
+        case 'h':
+            PrintHelp();
+            return 0;
+        case OPT_VERSION:
+            std::printf("%s %s\n", kProgram, quorrin::kVersionText);
+            return 0;
+        default:
+            return UsageError((std::string("unknown option '") + argv[optind - 1] + "'").c_str());
+        }
+    }
+    if (optind == argc)
+        return UsageError("no script given");
+    if (optind + 1 != argc)
+        return UsageError("only one script at a time");
+    const std::string script = argv[optind];
+
+    std::FILE* stream = quorrin::OpenScriptFile(script.c_str());
+    if (!stream)
+    {
+        const int error = errno;
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, script.c_str(),
+                     quorrin::ReadFailureReason(quorrin::ReadStatus::ReadError, error).c_str());
+        return 1;
+    }
+    std::string raw;
+    const quorrin::ReadStatus status = quorrin::ReadWholeStream(stream, raw);
+    const int readError = errno;
+    std::fclose(stream);
+    if (status != quorrin::ReadStatus::Ok)
+    {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, script.c_str(),
+                     quorrin::ReadFailureReason(status, readError).c_str());
+        return 1;
+    }
+
+    std::string out;
+    if (lineNumbers)
+    {
+        std::string text = raw;
+        quorrin::NormalizeLineBreaks(text);
+        out = LineNumbered(script, raw, text, quorrin::FindTriggerCommands(text));
+    }
+    else
+    {
+        quorrin::NormalizeLineBreaks(raw);
+        out = quorrin::CommandListHeader(quorrin::BaseName(script));
+        out += quorrin::CommandLines(raw, quorrin::FindTriggerCommands(raw));
+    }
+
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    {
+        std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
