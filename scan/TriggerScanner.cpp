@@ -103,12 +103,13 @@ ForwardMatch<Search> MakeForwardMatch(Search search)
     return ForwardMatch<Search>(search);
 }
 
+// "CHATSTR =" and "CHATSTR=" set the variable; "CHATSTR ==" compares it.
 bool IsAssignment(std::string_view text, std::size_t keyword)
 {
-    const std::size_t after = keyword + kKeyword.size();
-    if (after < text.size() && text[after] == '=')
-        return true;
-    return after + 1 < text.size() && text[after] == ' ' && text[after + 1] == '=';
+    std::size_t at = keyword + kKeyword.size();
+    if (at < text.size() && text[at] == ' ')
+        ++at;
+    return at < text.size() && text[at] == '=' && (at + 1 == text.size() || text[at + 1] != '=');
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // nothing of windows or files.
 //
 // Rules, applied to each occurrence of CHATSTR (any case) in turn:
-//   - "CHATSTR =" or "CHATSTR=" right at the keyword is an assignment: skipped;
+//   - "CHATSTR =" or "CHATSTR=" right at the keyword is an assignment and is
+//     skipped, unless that "=" starts "==" (a comparison);
 //   - there must be an "IF" (any case, also inside a word) somewhere after it;
 //   - the first "=" after it must start "==", unless it lies past the IF;
 //   - there must be an "MSG" (any case) after it, and if it lies before the IF
