@@ -86,7 +86,10 @@ int main(int argc, char** argv)
             std::printf("%s %s\n", kProgram, quorrin::kVersionText);
             return 0;
         default:
-            return UsageError((std::string("unknown option '") + argv[optind - 1] + "'").c_str());
+        {
+            const std::string option = optopt ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+            return UsageError(("unknown option '" + option + "'").c_str());
+        }
         }
     }
     if (optind == argc)
