@@ -26,6 +26,9 @@ bool CommandEnumApp::OnInit()
     g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 180),
                                     wxSize(280, 20), wxTE_PROCESS_ENTER, wxDefaultValidator,
                                     "input control");
+    // The frame fits its only child to its client area when it is sized; it
+    // was sized when shown, before the panel existed.
+    m_frame->SendSizeEvent();
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     return true;

@@ -113,6 +113,7 @@ TEST(Startup, ControlsOnThePanelWithTheirNamesStylesAndPlaces)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "panel");
     EXPECT_EQ(panel->GetParent(), &Frame());
+    EXPECT_EQ(panel->GetSize(), Frame().GetClientSize()) << "the panel fills the frame";
     EXPECT_EQ(g_inputControl->GetParent(), panel);
 
     EXPECT_EQ(g_logWindow->GetName(), "Log Window");
