@@ -22,7 +22,7 @@ std::string Slurp(std::FILE* file)
 } // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         void (*prepare)())
+                         const std::function<void()>& prepare)
 {
     // Temporary files rather than pipes: no deadlock whatever the child writes.
     std::FILE* out = std::tmpfile();

@@ -3,6 +3,7 @@
 #ifndef QUORRIN_TESTS_RUNPROGRAM_H
 #define QUORRIN_TESTS_RUNPROGRAM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,6 @@ struct ProgramResult
 // Runs program with args; prepare, when given, runs in the child before exec
 // (to set limits, say).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         void (*prepare)() = nullptr);
+                         const std::function<void()>& prepare = {});
 
 #endif
