@@ -2,7 +2,7 @@
 //   dense  - chat handlers full of real triggers (CR LF line ends, as scripts
 //            saved on the client's home platform have them);
 //   sparse - a large script of room and user handlers with a trigger handler
-//            only every 32 KiB or so;
+//            only every 30 KiB or so;
 //   nomsg  - the scanner's worst case: about 20,000 CHATSTR tests per MiB and
 //            no "MSG" anywhere, so every test searches to the end of the text.
 // Promise: a shape and a size always give the same bytes, exactly that many.
