@@ -128,23 +128,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string out;
+    // Header and lines are written one after the other rather than joined,
+    // which would copy all the lines once more.
+    std::string header;
+    std::string lines;
     if (lineNumbers)
     {
         std::string text = raw;
         quorrin::NormalizeLineBreaks(text);
-        out = LineNumbered(script, raw, text, quorrin::FindTriggerCommands(text));
+        lines = LineNumbered(script, raw, text, quorrin::FindTriggerCommands(text));
     }
     else
     {
         quorrin::NormalizeLineBreaks(raw);
-        out = quorrin::CommandListHeader(quorrin::BaseName(script));
-        out += quorrin::CommandLines(raw, quorrin::FindTriggerCommands(raw));
+        header = quorrin::CommandListHeader(quorrin::BaseName(script));
+        lines = quorrin::CommandLines(raw, quorrin::FindTriggerCommands(raw));
     }
 
     if (output)
     {
-        const quorrin::SaveResult saved = quorrin::SaveFile(output, {out});
+        const quorrin::SaveResult saved = quorrin::SaveFile(output, {header, lines});
         if (saved.status != quorrin::SaveStatus::Ok)
         {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, output, std::strerror(saved.error));
@@ -152,7 +155,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    if (std::fwrite(header.data(), 1, header.size(), stdout) != header.size() ||
+        std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() || std::fflush(stdout) != 0)
     {
         std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
         return 1;

@@ -1,5 +1,7 @@
 #include "CommandListText.h"
 
+#include "LargeBuffer.h"
+
 namespace quorrin
 {
 
@@ -10,7 +12,7 @@ std::string CommandLines(std::string_view text, const std::vector<TriggerCommand
     for (const TriggerCommand& command : commands)
         size += prefix.size() + command.length + 1;
     std::string lines;
-    lines.reserve(size);
+    ReserveLarge(lines, size);
     for (const TriggerCommand& command : commands)
     {
         lines += prefix;

@@ -1,5 +1,7 @@
 #include "ScriptReader.h"
 
+#include "LargeBuffer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,6 +59,7 @@ ReadStatus ReadWholeStream(std::FILE* stream, std::string& bytes)
             capacity = static_cast<std::size_t>(size - (done < size ? done : size)) + 1;
         }
         std::size_t used = 0;
+        ReserveLarge(bytes, capacity);
         bytes.resize(capacity);
         for (;;)
         {

@@ -1,7 +1,13 @@
 #include "TriggerScanner.h"
 
-#include <array>
+#include "LargeBuffer.h"
+
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorrin
 {
@@ -12,55 +18,97 @@ namespace
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::string_view kKeyword = "CHATSTR";
 
-unsigned char Fold(unsigned char b)
+// 16 bytes at a time through the compiler's vector types (SSE2 on x86-64,
+// NEON on ARM), so it builds anywhere GCC or Clang does; the one intrinsic
+// has a plain fallback.
+constexpr std::size_t kLanes = 16;
+using Lanes = unsigned char __attribute__((vector_size(kLanes)));
+
+Lanes Splat(unsigned char b)
 {
-    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
+    return Lanes{} + b;
 }
 
-// Case-insensitive (ASCII letters only) Horspool search for an upper-case
-// pattern: it skips ahead by up to the pattern's length per step.
+Lanes Load(const char* at)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, at, kLanes);
+    return lanes;
+}
+
+void Store(char* at, Lanes lanes)
+{
+    std::memcpy(at, &lanes, kLanes);
+}
+
+// Bit k set for each set lane k of a comparison's result.
+template <typename Mask>
+unsigned LaneBits(Mask mask)
+{
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#else
+    unsigned bits = 0;
+    for (std::size_t k = 0; k < kLanes; ++k)
+        bits |= mask[k] ? 1u << k : 0u;
+    return bits;
+#endif
+}
+
+// Case-insensitive search for a pattern of ASCII letters. Setting bit 0x20
+// turns exactly 'A'-'Z' and 'a'-'z' into the lower-case letter, so comparing
+// b | 0x20 with a lower-case letter folds case without any false match. A
+// vector pass finds the places where both the first and the last letter
+// stand, 16 at a time; only those are compared in full.
 class FoldedPattern
 {
 public:
-    explicit FoldedPattern(std::string_view upper) : m_pattern(upper)
+    explicit FoldedPattern(std::string_view letters) : m_pattern(letters.size(), '\0')
     {
-        m_shift.fill(m_pattern.size());
-        for (std::size_t i = 0; i + 1 < m_pattern.size(); ++i)
-        {
-            const auto b = static_cast<unsigned char>(m_pattern[i]);
-            const std::size_t shift = m_pattern.size() - 1 - i;
-            m_shift[b] = shift;
-            if (b >= 'A' && b <= 'Z')
-                m_shift[b + ('a' - 'A')] = shift;
-        }
+        for (std::size_t i = 0; i < letters.size(); ++i)
+            m_pattern[i] = static_cast<char>(letters[i] | kCaseBit);
     }
 
     std::size_t Find(std::string_view text, std::size_t from) const
     {
         const std::size_t len = m_pattern.size();
-        const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-        const auto last = static_cast<unsigned char>(m_pattern[len - 1]);
-        for (std::size_t i = from; i + len <= text.size();)
+        if (from > text.size() || text.size() - from < len)
+            return kNone;
+        const char* data = text.data();
+        const std::size_t lastStart = text.size() - len; // the last place a match can start
+        const Lanes caseBit = Splat(kCaseBit);
+        const Lanes first = Splat(static_cast<unsigned char>(m_pattern.front()));
+        const Lanes last = Splat(static_cast<unsigned char>(m_pattern.back()));
+        std::size_t i = from;
+        for (; i + kLanes <= lastStart + 1; i += kLanes)
         {
-            const unsigned char b = data[i + len - 1];
-            if (Fold(b) == last && Matches(data + i))
-                return i;
-            i += m_shift[b];
+            const auto hits = ((Load(data + i) | caseBit) == first) &
+                              ((Load(data + i + len - 1) | caseBit) == last);
+            for (unsigned bits = LaneBits(hits); bits != 0; bits &= bits - 1)
+            {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (Matches(data + at))
+                    return at;
+            }
         }
+        for (; i <= lastStart; ++i)
+            if (Matches(data + i))
+                return i;
         return kNone;
     }
 
 private:
-    bool Matches(const unsigned char* at) const
+    static constexpr unsigned char kCaseBit = 0x20;
+
+    bool Matches(const char* at) const
     {
-        for (std::size_t j = 0; j + 1 < m_pattern.size(); ++j)
-            if (Fold(at[j]) != static_cast<unsigned char>(m_pattern[j]))
+        for (std::size_t j = 0; j < m_pattern.size(); ++j)
+            if ((at[j] | kCaseBit) != m_pattern[j])
                 return false;
         return true;
     }
 
-    std::string_view m_pattern;
-    std::array<std::size_t, 256> m_shift{};
+    std::string m_pattern; // lower case
 };
 
 std::size_t FindByte(std::string_view text, char byte, std::size_t from)
@@ -103,6 +151,16 @@ ForwardMatch<Search> MakeForwardMatch(Search search)
     return ForwardMatch<Search>(search);
 }
 
+// Copies the byte at in, or the line break that starts there as one space.
+char* CopyNormalized(const char*& in, const char* end, char* out)
+{
+    const char c = *in++;
+    if (c == '\r' && in < end && *in == '\n')
+        ++in;
+    *out++ = (c == '\r' || c == '\n') ? ' ' : c;
+    return out;
+}
+
 // "CHATSTR =" and "CHATSTR=" set the variable; "CHATSTR ==" compares it.
 bool IsAssignment(std::string_view text, std::size_t keyword)
 {
@@ -116,30 +174,50 @@ bool IsAssignment(std::string_view text, std::size_t keyword)
 
 void NormalizeLineBreaks(std::string& bytes)
 {
-    if (!std::memchr(bytes.data(), '\r', bytes.size()))
-    {
-        // Only LF breaks: one byte becomes one byte, nothing moves.
-        for (std::size_t at = FindByte(bytes, '\n', 0); at != kNone; at = FindByte(bytes, '\n', at + 1))
-            bytes[at] = ' ';
-        return;
-    }
+    // Written behind the reading point; they coincide until the first CR LF.
     char* out = bytes.data();
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
-    while (in < end)
+    const Lanes cr = Splat('\r');
+    const Lanes lf = Splat('\n');
+    const Lanes crToSpace = Splat('\r' ^ ' ');
+    const Lanes lfToSpace = Splat('\n' ^ ' ');
+    while (end - in >= static_cast<std::ptrdiff_t>(kLanes))
     {
-        const char c = *in++;
-        if (c == '\r')
+        const Lanes block = Load(in);
+        const auto isCr = block == cr;
+        const auto isLf = block == lf;
+        const unsigned crBits = LaneBits(isCr);
+        if (crBits == 0)
         {
-            if (in < end && *in == '\n')
-                ++in;
-            *out++ = ' ';
+            // Each LF is one byte that becomes one space.
+            Store(out, block ^ (isLf & lfToSpace));
+            in += kLanes;
+            out += kLanes;
+            continue;
         }
-        else
+        const Lanes spaced = block ^ (isCr & crToSpace) ^ (isLf & lfToSpace);
+        // The LF of a CR LF pair goes; a CR in the last lane takes the LF
+        // just after the block with it.
+        const unsigned dropped = (crBits << 1) & LaneBits(isLf);
+        const bool crLfAcross = (crBits >> (kLanes - 1)) != 0 &&
+                                end - in > static_cast<std::ptrdiff_t>(kLanes) && in[kLanes] == '\n';
+        in += kLanes + (crLfAcross ? 1 : 0);
+        char lanes[kLanes];
+        Store(lanes, spaced);
+        std::size_t from = 0;
+        for (unsigned bits = dropped; bits != 0; bits &= bits - 1)
         {
-            *out++ = c == '\n' ? ' ' : c;
+            const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
+            std::memcpy(out, lanes + from, lane - from);
+            out += lane - from;
+            from = lane + 1;
         }
+        std::memcpy(out, lanes + from, kLanes - from);
+        out += kLanes - from;
     }
+    while (in < end)
+        out = CopyNormalized(in, end, out);
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
@@ -154,6 +232,9 @@ std::vector<TriggerCommand> FindTriggerCommands(std::string_view text)
     auto nextMsg = MakeForwardMatch([&](std::size_t from) { return message.Find(text, from); });
 
     std::vector<TriggerCommand> commands;
+    // Room for a trigger every 64 bytes, as in a script of nothing else;
+    // pages of it that stay unused are never touched.
+    ReserveLarge(commands, text.size() / 64);
     std::size_t pos = 0;
     for (;;)
     {
