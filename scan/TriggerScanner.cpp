@@ -116,10 +116,11 @@ bool IsAssignment(std::string_view text, std::size_t keyword)
 
 void NormalizeLineBreaks(std::string& bytes)
 {
-    if (!std::memchr(bytes.data(), '\r', bytes.size()))
+    if (bytes.find('\r') == std::string::npos)
     {
         // Only LF breaks: one byte becomes one byte, nothing moves.
-        for (std::size_t at = FindByte(bytes, '\n', 0); at != kNone; at = FindByte(bytes, '\n', at + 1))
+        for (std::size_t at = FindByte(bytes, '\n', 0); at != kNone;
+             at = FindByte(bytes, '\n', at + 1))
             bytes[at] = ' ';
         return;
     }

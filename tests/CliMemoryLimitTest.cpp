@@ -23,7 +23,8 @@ TEST(CliMemoryLimit, ScriptTooLargeForMemoryIsAnErrorNotACrash)
     });
 
     ASSERT_FALSE(outcome.timedOut);
-    ASSERT_TRUE(WIFEXITED(outcome.status)) << "status " << outcome.status << ", output: " << outcome.output;
+    ASSERT_TRUE(WIFEXITED(outcome.status))
+        << "status " << outcome.status << ", output: " << outcome.output;
     EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
     // Nothing on standard output: no header of a list that never came.
     EXPECT_EQ(outcome.output, "quorrin-commands: " + script + ": script too large for memory\n");

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <string>
@@ -29,7 +30,8 @@
 #endif
 
 #ifdef QUORRIN_TESTS_ASAN
-#define SKIP_UNDER_ADDRESS_SANITIZER() GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer"
+#define SKIP_UNDER_ADDRESS_SANITIZER()                                                             \
+    GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer"
 #else
 #define SKIP_UNDER_ADDRESS_SANITIZER() static_cast<void>(0)
 #endif
@@ -50,14 +52,9 @@ inline bool MakeBigSparseScript(const std::string& path)
 // The address space this process has mapped now.
 inline rlim_t MappedNow()
 {
-    unsigned long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlim_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // For a child: all of text to fd, or false.
@@ -96,7 +93,8 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return outcome;
     }
-    std::fflush(nullptr);
+    // Or the child would write out the parent's buffered output once more.
+    static_cast<void>(std::fflush(nullptr));
     const pid_t pid = ::fork();
     if (pid < 0)
     {

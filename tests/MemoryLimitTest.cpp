@@ -1,8 +1,8 @@
 // ParseScript given a script larger than the memory left to the process:
 // its error line and 0, never a crash. The load runs in a forked copy of the
 // running application, so the limit and the load touch only that copy.
-#include "GuiTest.h"
 #include "MemoryLimit.h"
+#include "GuiTest.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,10 @@ TEST(MemoryLimit, ParseScriptReportsAScriptTooLargeForMemory)
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "status " << outcome.status;
     ASSERT_EQ(WEXITSTATUS(outcome.status), 0) << outcome.output;
-    EXPECT_EQ(outcome.output, "0\n"
-                              ">> Quorrin opened successfully; Parsing file for script commands...\n"
-                              "ERROR>> Script too large for memory;\n");
+    EXPECT_EQ(outcome.output,
+              "0\n"
+              ">> Quorrin opened successfully; Parsing file for script commands...\n"
+              "ERROR>> Script too large for memory;\n");
 }
 
 } // namespace

@@ -97,7 +97,8 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size)
         const quorrin::TriggerCommand& command = commands[i];
         if (command.offset < end)
             return At(i, "starts before the end of the one before it");
-        if (command.offset > text.View().size() || command.length > text.View().size() - command.offset)
+        if (command.offset > text.View().size() ||
+            command.length > text.View().size() - command.offset)
             return At(i, "runs past the end of the text");
         end = command.offset + command.length;
         const std::string_view found = text.View().substr(command.offset, command.length);
@@ -114,15 +115,16 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size)
 
     const std::vector<std::size_t> lines = quorrin::KeywordLines(raw.View(), commands);
     if (lines.size() != commands.size())
-        return std::to_string(lines.size()) + " keyword lines for " + std::to_string(commands.size()) +
-               " commands";
+        return std::to_string(lines.size()) + " keyword lines for " +
+               std::to_string(commands.size()) + " commands";
     const std::vector<std::size_t> lineOf = LineOfEachByte(raw.View());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         if (i > 0 && lines[i] < lines[i - 1])
             return At(i, "its line comes before the line of the one before it");
         if (lines[i] < 1 || lines[i] > lineOf.back())
-            return At(i, "line " + std::to_string(lines[i]) + " of " + std::to_string(lineOf.back()));
+            return At(i,
+                      "line " + std::to_string(lines[i]) + " of " + std::to_string(lineOf.back()));
         if (lines[i] != lineOf[commands[i].offset])
             return At(i, "on line " + std::to_string(lines[i]) + ", its keyword stands on line " +
                              std::to_string(lineOf[commands[i].offset]));
@@ -141,8 +143,8 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size)
         at = lineEnd + 1;
     }
     if (listed != commands.size())
-        return "the list has " + std::to_string(listed) + " lines for " + std::to_string(commands.size()) +
-               " commands";
+        return "the list has " + std::to_string(listed) + " lines for " +
+               std::to_string(commands.size()) + " commands";
     return {};
 }
 
