@@ -1,24 +1,18 @@
 // quorrin-commands given a script larger than its memory limit: an error
 // message and exit 1, never a crash.
 #include "MemoryLimit.h"
-#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-TEST(CliMemoryLimit, ScriptTooLargeForMemoryIsAnErrorNotACrash)
+TEST_F(TooLargeScript, CommandLineToolSaysSoAndExitsOne)
 {
-    SKIP_UNDER_ADDRESS_SANITIZER();
-    TempDir dir;
-    const std::string script = dir / "huge.ipt";
-    ASSERT_TRUE(MakeBigSparseScript(script));
-
-    const ChildOutcome outcome = RunLimitedChild(kHeadroom, [&script](int out) {
+    const ChildOutcome outcome = RunLimitedChild(kHeadroom, [this](int out) {
         if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0)
             return 125;
-        ::execl(QUORRIN_COMMANDS, QUORRIN_COMMANDS, script.c_str(), static_cast<char*>(nullptr));
+        ::execl(QUORRIN_COMMANDS, QUORRIN_COMMANDS, m_script.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
 
@@ -27,7 +21,7 @@ TEST(CliMemoryLimit, ScriptTooLargeForMemoryIsAnErrorNotACrash)
         << "status " << outcome.status << ", output: " << outcome.output;
     EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
     // Nothing on standard output: no header of a list that never came.
-    EXPECT_EQ(outcome.output, "quorrin-commands: " + script + ": script too large for memory\n");
+    EXPECT_EQ(outcome.output, "quorrin-commands: " + m_script + ": script too large for memory\n");
 }
 
 } // namespace

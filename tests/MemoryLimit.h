@@ -6,6 +6,8 @@
 #ifndef QUORRIN_TESTS_MEMORYLIMIT_H
 #define QUORRIN_TESTS_MEMORYLIMIT_H
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,25 +31,29 @@
 #endif
 #endif
 
-#ifdef QUORRIN_TESTS_ASAN
-#define SKIP_UNDER_ADDRESS_SANITIZER()                                                             \
-    GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer"
-#else
-#define SKIP_UNDER_ADDRESS_SANITIZER() static_cast<void>(0)
-#endif
-
 inline constexpr off_t kBigScriptSize = off_t(1) << 30;
 inline constexpr rlim_t kHeadroom = rlim_t(256) << 20;
 
-// A file of kBigScriptSize NUL bytes that takes no disk: it has no blocks.
-inline bool MakeBigSparseScript(const std::string& path)
+// Tests given m_script, a file of kBigScriptSize NUL bytes in a folder of
+// their own. It takes no disk: it has no blocks.
+class TooLargeScript : public testing::Test
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool sized = ::ftruncate(fd, kBigScriptSize) == 0;
-    return ::close(fd) == 0 && sized;
-}
+protected:
+    void SetUp() override
+    {
+#ifdef QUORRIN_TESTS_ASAN
+        GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+        const int fd = ::open(m_script.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const bool sized = ::ftruncate(fd, kBigScriptSize) == 0;
+        ASSERT_EQ(::close(fd), 0);
+        ASSERT_TRUE(sized);
+    }
+
+    TempDir m_dir;
+    const std::string m_script = m_dir / "huge.ipt";
+};
 
 // The address space this process has mapped now.
 inline rlim_t MappedNow()

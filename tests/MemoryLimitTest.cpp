@@ -3,23 +3,17 @@
 // running application, so the limit and the load touch only that copy.
 #include "MemoryLimit.h"
 #include "GuiTest.h"
-#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-TEST(MemoryLimit, ParseScriptReportsAScriptTooLargeForMemory)
+TEST_F(TooLargeScript, ParseScriptLogsItsErrorAndReturnsZero)
 {
-    SKIP_UNDER_ADDRESS_SANITIZER();
-    TempDir dir;
-    const std::string script = dir / "huge.ipt";
-    ASSERT_TRUE(MakeBigSparseScript(script));
-
-    const ChildOutcome outcome = RunLimitedChild(MappedNow() + kHeadroom, [&script](int out) {
+    const ChildOutcome outcome = RunLimitedChild(MappedNow() + kHeadroom, [this](int out) {
         const size_t logged = LogText().length();
-        const int result = App().ParseScript(script);
+        const int result = App().ParseScript(m_script);
         const wxString added = LogText().Mid(logged);
         return WriteAll(out, std::to_string(result) + "\n" + added.utf8_string()) ? 0 : 125;
     });
