@@ -7,7 +7,8 @@ CommandEnumFrame::CommandEnumFrame(CommandEnumApp* app, const wxString& title, c
 {
     m_fileMenu = new wxMenu;
     m_fileMenu->Append(ID_LoadScript, "Load Quorrin", "Opens and parses quorrin file");
-    m_fileMenu->Append(ID_SaveCommands, "Save Quorrin Commands", "Saves the list of parsed commands");
+    m_fileMenu->Append(ID_SaveCommands, "Save Quorrin Commands",
+                       "Saves the list of parsed commands");
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(ID_Quit, "E&xit\tAlt-X", "Quit this program");
 

@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     std::string raw;
     const quorrin::ReadStatus status = quorrin::ReadWholeStream(stream, raw);
     const int readError = errno;
-    std::fclose(stream);
+    static_cast<void>(std::fclose(stream)); // only read: a failed close loses nothing
     if (status != quorrin::ReadStatus::Ok)
     {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, script.c_str(),

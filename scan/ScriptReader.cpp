@@ -19,7 +19,7 @@ std::FILE* OpenScriptFile(const char* path)
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -45,8 +45,8 @@ ReadStatus ReadWholeStream(std::FILE* stream, std::string& bytes)
     bytes.clear();
     try
     {
-        std::size_t capacity = 64 * 1024;
-        struct stat info {};
+        std::size_t capacity = std::size_t{64} * 1024;
+        struct stat info = {};
         const long start = std::ftell(stream);
         if (::fstat(::fileno(stream), &info) == 0 && info.st_size > 0)
         {

@@ -51,8 +51,10 @@ inline std::vector<Command> Commands(const std::string& raw)
         const std::size_t tailOffset = consumed + found;
         const std::string upper = Upper(tail);
 
-        const bool assignment = (upper.substr(0, 9) == "CHATSTR =" && upper.substr(0, 10) != "CHATSTR ==") ||
-                                (upper.substr(0, 8) == "CHATSTR=" && upper.substr(0, 9) != "CHATSTR==");
+        const bool assignment = (upper.substr(0, 9) == "CHATSTR =" &&
+                                 upper.substr(0, 10) != "CHATSTR ==") ||
+                                (upper.substr(0, 8) == "CHATSTR=" &&
+                                 upper.substr(0, 9) != "CHATSTR==");
         bool accept = !assignment;
         const std::size_t f = upper.find("IF");
         accept = accept && f != std::string::npos;

@@ -70,12 +70,16 @@ const RuleCase kRuleCases[] = {
     {"MsgAfterLetterBeforeIf", "CHATSTR a == LOCALMSG IF", {}},
     {"MsgAfterSpaceBeforeIf", "CHATSTR a == MSG IF", {"CHATSTR a == MSG IF"}},
     {"MsgAfterTabBeforeIf", "CHATSTR a == \tMSG IF", {}},
-    {"MultiLineCondition", "CHATSTR \"a\" ==\n\"b\" OR\r\nIF x LOCALMSG",
+    {"MultiLineCondition",
+     "CHATSTR \"a\" ==\n\"b\" OR\r\nIF x LOCALMSG",
      {"CHATSTR \"a\" == \"b\" OR IF"}},
-    {"IfElseResumesAtElse", "CHATSTR a == IFELSE CHATSTR b == IF MSG",
+    {"IfElseResumesAtElse",
+     "CHATSTR a == IFELSE CHATSTR b == IF MSG",
      {"CHATSTR a == IF", "CHATSTR b == IF"}},
     {"NotifyClosesToo", "CHATSTR a == NOTIFY MSG", {"CHATSTR a == NOTIF"}},
-    {"TwoKeywordsOneIf", "CHATSTR a == CHATSTR b == OR IF MSG", {"CHATSTR a == CHATSTR b == OR IF"}},
+    {"TwoKeywordsOneIf",
+     "CHATSTR a == CHATSTR b == OR IF MSG",
+     {"CHATSTR a == CHATSTR b == OR IF"}},
     {"IfRightAfterKeyword", "CHATSTRIF == MSG", {"CHATSTRIF"}},
     {"DoubledKeywordAccepted", "cHaTsTrChAtStR == IF MSG", {"cHaTsTrChAtStR == IF"}},
     {"DoubledKeywordBothSkipped", "CHATSTRCHATSTR= 1 == IF MSG", {}},
@@ -90,7 +94,9 @@ const RuleCase kRuleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScannerRules, testing::ValuesIn(kRuleCases),
-                         [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RuleCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(ScannerLines, KeywordLineCountsEveryKindOfBreak)
 {
@@ -107,9 +113,10 @@ TEST(ScannerLines, KeywordLineCountsEveryKindOfBreak)
 std::string RandomScript(std::mt19937& rng)
 {
     static const std::vector<std::string> tokens = {
-        "CHATSTR", "chatstr", "ChAtStR", "IF", "if", "IFELSE", "NOTIFY", "=", "==", "MSG",
-        "msg", "LOCALMSG", " ", " ", "  ", "\t", "\r", "\n", "\r\n", "\0"s, "x", "\"a\"",
-        "\xe9", "CHATSTR =", "CHATSTR=", "S", "MS", "I"};
+        "CHATSTR", "chatstr", "ChAtStR",   "IF",       "if",       "IFELSE", "NOTIFY",
+        "=",       "==",      "MSG",       "msg",      "LOCALMSG", " ",      " ",
+        "  ",      "\t",      "\r",        "\n",       "\r\n",     "\0"s,    "x",
+        "\"a\"",   "\xe9",    "CHATSTR =", "CHATSTR=", "S",        "MS",     "I"};
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
     std::string script;

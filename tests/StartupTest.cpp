@@ -78,7 +78,8 @@ TEST(Startup, OnlyExitAndAboutHaveAccelerators)
     };
     for (const Accel& want : {Accel{ID_Quit, wxACCEL_ALT, 'X'}, Accel{ID_About, wxACCEL_CTRL, 'A'}})
     {
-        const std::unique_ptr<wxAcceleratorEntry> accel(Frame().GetMenuBar()->FindItem(want.id)->GetAccel());
+        const std::unique_ptr<wxAcceleratorEntry> accel(
+            Frame().GetMenuBar()->FindItem(want.id)->GetAccel());
         ASSERT_TRUE(accel) << want.id;
         EXPECT_EQ(accel->GetFlags(), want.flags);
         EXPECT_EQ(accel->GetKeyCode(), want.key);

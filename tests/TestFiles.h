@@ -16,7 +16,8 @@ class TempDir
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorrin-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorrin-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             ADD_FAILURE() << "cannot make a temporary folder";
         m_path = pattern;
