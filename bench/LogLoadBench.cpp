@@ -63,7 +63,7 @@ int Measure(CommandEnumApp& app, std::size_t handlers)
     const double loadMs = MillisecondsSince(loadStart);
     Settle();
     const double loadSettledMs = MillisecondsSince(loadStart);
-    std::remove(path.c_str());
+    static_cast<void>(std::remove(path.c_str()));
     ::rmdir(folder);
     if (!loaded)
     {

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     if (std::fclose(out) != 0 || !written)
     {
         std::fprintf(stderr, "quorrin-bench-script: %s: %s\n", argv[3], std::strerror(errno));
-        std::remove(argv[3]);
+        static_cast<void>(std::remove(argv[3]));
         return 1;
     }
     return 0;

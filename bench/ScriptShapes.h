@@ -25,7 +25,7 @@ enum class ScriptShape
 
 inline constexpr ScriptShape kAllShapes[] = {ScriptShape::Dense, ScriptShape::Sparse,
                                              ScriptShape::NoMsg};
-inline constexpr std::size_t kMiB = 1024 * 1024;
+inline constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 
 inline const char* ShapeName(ScriptShape shape)
 {

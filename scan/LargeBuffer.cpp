@@ -9,7 +9,7 @@ namespace quorrin
 void AdviseHugePages(void* data, std::size_t size)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);

@@ -11,6 +11,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorrin
 {
@@ -82,7 +83,9 @@ bool FollowLinks(std::string& path)
         if (length < 0)
             return false;
         link.resize(static_cast<std::size_t>(length));
-        path = !link.empty() && link[0] == '/' ? link : std::string(FolderOf(path)) + link;
+        if (link.empty() || link[0] != '/')
+            link.insert(0, FolderOf(path));
+        path = std::move(link);
     }
 }
 
@@ -141,8 +144,8 @@ void SyncFolder(const std::string& target)
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
-        ::fsync(fd);
-        ::close(fd);
+        static_cast<void>(::fsync(fd));
+        static_cast<void>(::close(fd));
     }
 }
 

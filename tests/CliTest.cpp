@@ -36,8 +36,11 @@ TEST(Cli, LineNumbersCountCrLfLfAndLoneCr)
     {
         const ProgramResult r = RunProgram(kProgram, {option, script});
         EXPECT_EQ(r.exitCode, 0) << option;
-        EXPECT_EQ(r.out, script + ":2: CHATSTR \"hi\" == IF\n" + script + ":4: chatstr \"bye\" == IF\n")
-            << option;
+        std::string expected = script;
+        expected += ":2: CHATSTR \"hi\" == IF\n";
+        expected += script;
+        expected += ":4: chatstr \"bye\" == IF\n";
+        EXPECT_EQ(r.out, expected) << option;
     }
 }
 

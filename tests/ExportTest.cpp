@@ -172,7 +172,7 @@ TEST(SafeFileWriter, WriteCutShortLeavesTheEarlierFileAndNoTemporaryFile)
     TempDir dir;
     const std::string path = dir.Write("list.txt", "earlier\n");
     ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
-    const SaveResult result = SaveInChild(path, std::string(64 * 1024, 'c'), 4096);
+    const SaveResult result = SaveInChild(path, std::string(std::size_t{64} * 1024, 'c'), 4096);
     EXPECT_EQ(result.status, SaveStatus::WriteError);
     EXPECT_EQ(result.error, EFBIG);
     EXPECT_EQ(ReadBytes(path), "earlier\n");

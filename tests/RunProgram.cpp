@@ -15,7 +15,7 @@ std::string Slurp(std::FILE* file)
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
         bytes.append(buffer, n);
-    std::fclose(file);
+    static_cast<void>(std::fclose(file));
     return bytes;
 }
 
@@ -30,7 +30,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     ProgramResult result;
     if (!out || !err)
         return result;
-    std::fflush(nullptr);
+    static_cast<void>(std::fflush(nullptr));
     const pid_t child = ::fork();
     if (child == 0)
     {
