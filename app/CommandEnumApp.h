@@ -23,6 +23,7 @@ public:
     // scanned (the state then describes that script alone), 0 otherwise (the
     // state is left as it was). Reports to the log window.
     int ParseScript(wxString path);
+    int SaveCommandList(wxString path);
 
     // File name, without folder, of the last script loaded.
     wxString m_fileName;
