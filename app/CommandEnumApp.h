@@ -23,6 +23,9 @@ public:
     // scanned (the state then describes that script alone), 0 otherwise (the
     // state is left as it was). Reports to the log window.
     int ParseScript(wxString path);
+    // Writes the header naming m_fileName and then m_commandList to path. 1
+    // when the whole text was saved; 0 otherwise, with any earlier file at
+    // path left as it was. Reports to the log window; changes no field.
     int SaveCommandList(wxString path);
 
     // File name, without folder, of the last script loaded.

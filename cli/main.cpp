@@ -1,7 +1,9 @@
 // quorrin-commands: lists a script's trigger commands on standard output, in
 // the same form as the saved command list, or one SCRIPT:LINE: COMMAND line
-// each with -n.
+// each with -n; with -o the same text goes to a file, saved as the window
+// saves its list.
 #include "scan/CommandListText.h"
+#include "scan/SafeFileWriter.h"
 #include "scan/ScriptReader.h"
 #include "scan/TriggerScanner.h"
 
@@ -15,7 +17,7 @@ namespace
 {
 
 constexpr char kProgram[] = "quorrin-commands";
-constexpr char kUsage[] = "usage: quorrin-commands [-n] SCRIPT\n";
+constexpr char kUsage[] = "usage: quorrin-commands [-n] [-o FILE] SCRIPT\n";
 
 void PrintHelp()
 {
@@ -23,6 +25,8 @@ void PrintHelp()
                 "Lists the CHATSTR trigger commands of an Iptscrae script.\n"
                 "\n"
                 "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
+                "  -o, --output FILE   write to FILE instead of standard output; an\n"
+                "                      earlier FILE is replaced only once all is written\n"
                 "  -h, --help          show this help and exit\n"
                 "      --version       show the version and exit\n"
                 "\n"
@@ -61,24 +65,31 @@ std::string LineNumbered(const std::string& script, const std::string& raw, cons
 int main(int argc, char** argv)
 {
     bool lineNumbers = false;
+    const char* output = nullptr;
     enum
     {
         OPT_VERSION = 256
     };
     static const option options[] = {
         {"line-numbers", no_argument, nullptr, 'n'},
+        {"output", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OPT_VERSION},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
-    for (int opt; (opt = getopt_long(argc, argv, "+nh", options, nullptr)) != -1;)
+    for (int opt; (opt = getopt_long(argc, argv, "+:nho:", options, nullptr)) != -1;)
     {
         switch (opt)
         {
         case 'n':
             lineNumbers = true;
             break;
+        case 'o':
+            output = optarg;
+            break;
+        case ':':
+            return UsageError((std::string("option '") + argv[optind - 1] + "' needs a FILE").c_str());
         case 'h':
             PrintHelp();
             return 0;
@@ -128,6 +139,16 @@ int main(int argc, char** argv)
         out += quorrin::CommandLines(raw, quorrin::FindTriggerCommands(raw));
     }
 
+    if (output)
+    {
+        const quorrin::SaveResult saved = quorrin::SaveFile(output, {out});
+        if (saved.status != quorrin::SaveStatus::Ok)
+        {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, output, std::strerror(saved.error));
+            return 1;
+        }
+        return 0;
+    }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     {
         std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));

@@ -1,0 +1,21 @@
+#include "app/CommandEnumApp.h"
+#include "scan/CommandListText.h"
+#include "scan/SafeFileWriter.h"
+
+int CommandEnumApp::SaveCommandList(wxString path)
+{
+    // The name's bytes as the file system has them, as the command-line tool
+    // writes them for the same script.
+    const wxCharBuffer name = m_fileName.fn_str();
+    const std::string header = quorrin::CommandListHeader(std::string_view(name.data(), name.length()));
+    const quorrin::SaveResult result = quorrin::SaveFile(path.fn_str(), {header, m_commandList});
+    if (result.status == quorrin::SaveStatus::Ok)
+    {
+        *g_logWindow << ">> Command list saved;\n";
+        return 1;
+    }
+    *g_logWindow << (result.status == quorrin::SaveStatus::OpenError
+                         ? "ERROR>> Could not open file for writing;\n"
+                         : "ERROR>> Could not write to file;\n");
+    return 0;
+}
