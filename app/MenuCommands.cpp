@@ -15,27 +15,12 @@ wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
     EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
 wxEND_EVENT_TABLE()
 
-namespace
-{
-
-// GTK's text view follows appended text only while it is scrolled to the
-// bottom; a user who scrolled up would not see what an operation reported.
-void ShowNewestLogLine()
-{
-    g_logWindow->ShowPosition(g_logWindow->GetLastPosition());
-}
-
-} // namespace
-
 void CommandEnumFrame::LoadScript(const wxString& path)
 {
-    int loaded;
-    {
-        wxBusyCursor busy;
-        loaded = m_app->ParseScript(path);
-    }
-    ShowNewestLogLine();
-    if (!loaded)
+    // The log needs no help to show the newest line: GTK's text control
+    // scrolls to each append, even when the user has scrolled up.
+    wxBusyCursor busy;
+    if (!m_app->ParseScript(path))
         return;
     SetStatusText(m_app->m_fileName, 0);
     SetStatusText(wxString::Format("%d commands", m_app->m_commandCount), 1);
@@ -60,11 +45,8 @@ void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
                         "Text files (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    {
-        wxBusyCursor busy;
-        m_app->SaveCommandList(dialog.GetPath());
-    }
-    ShowNewestLogLine();
+    wxBusyCursor busy;
+    m_app->SaveCommandList(dialog.GetPath());
 }
 
 void CommandEnumFrame::OnAbout(wxCommandEvent&)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -285,6 +286,29 @@ TEST_F(MenuCommands, SaveBeforeAnyLoadWritesOnlyTheHeader)
     EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
 }
 
+TEST_F(MenuCommands, LoadAndSaveReportUnderTheBusyCursor)
+{
+    const std::string script = m_dir.Write("busy.ipt", ScriptWith(2));
+    std::vector<bool> busyAtAppend;
+    const auto record = [&busyAtAppend](wxCommandEvent& event) {
+        busyAtAppend.push_back(wxIsBusy());
+        event.Skip();
+    };
+    g_logWindow->Bind(wxEVT_TEXT, record);
+    FileDialogSeen seen;
+    wxTEST_DIALOG(Choose(ID_LoadScript), AnswerFileDialog(seen, script));
+    const std::size_t loadAppends = busyAtAppend.size();
+    const bool busyAfterLoad = wxIsBusy();
+    wxTEST_DIALOG(Choose(ID_SaveCommands), AnswerFileDialog(seen, m_dir / "list.txt"));
+    g_logWindow->Unbind(wxEVT_TEXT, record);
+
+    EXPECT_GT(loadAppends, 0u);
+    EXPECT_GT(busyAtAppend.size(), loadAppends);
+    EXPECT_EQ(busyAtAppend, std::vector<bool>(busyAtAppend.size(), true));
+    EXPECT_FALSE(busyAfterLoad);
+    EXPECT_FALSE(wxIsBusy());
+}
+
 void ExpectAboutBox(const MessageBoxSeen& seen)
 {
     ASSERT_TRUE(seen.shown);
@@ -369,10 +393,11 @@ TEST_F(MenuKeys, EnterInTheInputFieldChangesNothing)
     const wxString log = LogText();
     const auto status = StatusTexts();
     bool entered = false;
-    g_inputControl->Bind(wxEVT_TEXT_ENTER, [&entered](wxCommandEvent& event) {
+    const auto noteEnter = [&entered](wxCommandEvent& event) {
         entered = true;
         event.Skip();
-    });
+    };
+    g_inputControl->Bind(wxEVT_TEXT_ENTER, noteEnter);
     g_inputControl->SetFocus();
     ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }));
     PointAt(g_inputControl);
@@ -389,6 +414,7 @@ TEST_F(MenuKeys, EnterInTheInputFieldChangesNothing)
     EXPECT_EQ(StatusTexts(), status);
     EXPECT_TRUE(App().m_fileName.empty());
     EXPECT_TRUE(Frame().IsShown());
+    g_inputControl->Unbind(wxEVT_TEXT_ENTER, noteEnter);
 }
 
 } // namespace
