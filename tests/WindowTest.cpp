@@ -7,6 +7,8 @@
 
 #include <wx/dnd.h>
 #include <wx/iconbndl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <string>
@@ -137,6 +139,75 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
     Frame().LoadScript(dir.Write("longer.ipt", ScriptWith(30, "b")));
     EXPECT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }))
         << "bottom line " << BottomVisibleLine() << " of " << LastLine();
+}
+
+// Drags the file from the status bar to the point at within onto, with the
+// pointer, through GTK's own drag and drop; the drag's own loop runs until
+// the button is let go.
+wxDragResult DragFile(const std::string& path, wxWindow* onto, const wxPoint& at)
+{
+    wxWindow* source = Frame().GetStatusBar();
+    const wxPoint from = source->GetScreenRect().GetTopLeft() + wxPoint(20, 5);
+    const wxPoint to = onto->GetScreenRect().GetTopLeft() + at;
+    wxDragResult result = wxDragError;
+    const auto startDrag = [&](wxMouseEvent&) {
+        wxFileDataObject data;
+        data.AddFile(path);
+        wxDropSource drag(data, source);
+        result = drag.DoDragDrop(wxDrag_CopyOnly);
+    };
+    source->Bind(wxEVT_LEFT_DOWN, startDrag);
+
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    YieldUntil([from] { return wxGetMousePosition() == from; });
+    const int steps = 10;
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++step;
+        if (step <= steps)
+            pointer.MouseMove(from + (to - from) * step / steps);
+        else if (step == steps + 3)
+            pointer.MouseUp();
+    });
+    timer.Start(40);
+    pointer.MouseDown();
+    YieldUntil([&step] { return step > steps + 3; });
+    timer.Stop();
+    source->Unbind(wxEVT_LEFT_DOWN, startDrag);
+    return result;
+}
+
+// A file manager's drop lands wherever the pointer is: GTK's text views take
+// none of their own, so each must hand it on. Moves the shared pointer, so
+// tests/CMakeLists.txt runs it alone.
+TEST(DragAndDrop, FileDroppedAnywhereOnTheWindowLoads)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        wxWindow* onto;
+        wxPoint at;
+    };
+    const Case cases[] = {{"log", g_logWindow, {60, 20}},
+                          {"input", g_inputControl, {60, 10}},
+                          {"panel between them", g_logWindow->GetParent(), {100, 175}}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = "dragged" + std::to_string(++n) + ".ipt";
+        const std::string path = dir.Write(name, ScriptWith(n, "d"));
+        const wxString before = LogText();
+
+        EXPECT_EQ(DragFile(path, c.onto, c.at), wxDragCopy);
+
+        EXPECT_TRUE(LogText().StartsWith(before + ">> Quorrin opened successfully;"));
+        EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), name);
+        EXPECT_TRUE(g_inputControl->GetValue().empty());
+    }
 }
 
 TEST(Window, IconInEveryRenderedSize)
