@@ -8,7 +8,7 @@
 namespace
 {
 
-// The sizes the build renders; CMakeLists.txt lists the same.
+// The sizes the build renders; desktop/CMakeLists.txt lists the same.
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 } // namespace
