@@ -1,6 +1,7 @@
 #include "CommandEnumApp.h"
 
 #include "CommandEnumFrame.h"
+#include "ScriptDropTarget.h"
 #include "scan/CommandListText.h"
 
 #include <wx/panel.h>
@@ -26,6 +27,10 @@ bool CommandEnumApp::OnInit()
     g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 180),
                                     wxSize(280, 20), wxTE_PROCESS_ENTER, wxDefaultValidator,
                                     "input control");
+    // GTK's text views refuse a file dropped on them; they cover most of the
+    // window, so they take it for the frame.
+    g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
+    g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
     // The frame fits its only child to its client area when it is sized; it
     // was sized when shown, before the panel existed.
     m_frame->SendSizeEvent();

@@ -1,5 +1,8 @@
 #include "CommandEnumFrame.h"
 
+#include "AppIcons.h"
+#include "ScriptDropTarget.h"
+
 CommandEnumFrame::CommandEnumFrame(CommandEnumApp* app, const wxString& title, const wxPoint& pos,
                                    const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame"),
@@ -23,4 +26,7 @@ CommandEnumFrame::CommandEnumFrame(CommandEnumApp* app, const wxString& title, c
     CreateStatusBar(2, 0, 0, "status_line");
     SetStatusText("No file loaded...", 0);
     SetStatusText("0 commands", 1);
+
+    SetIcons(LoadAppIcons());
+    SetDropTarget(new ScriptDropTarget(this));
 }

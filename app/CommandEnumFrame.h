@@ -1,4 +1,5 @@
-// The main window: menus and the two-field status bar.
+// The main window: menus, the two-field status bar, the menu commands and
+// the drop of script files.
 #ifndef QUORRIN_APP_COMMANDENUMFRAME_H
 #define QUORRIN_APP_COMMANDENUMFRAME_H
 
@@ -21,10 +22,23 @@ public:
     CommandEnumFrame(CommandEnumApp* app, const wxString& title, const wxPoint& pos,
                      const wxSize& size);
 
+    // Scans the script at path under the busy cursor; on success the status
+    // bar shows its file name and command count, on failure it keeps its
+    // texts. File > Load and a dropped file both come here.
+    void LoadScript(const wxString& path);
+
     CommandEnumApp* m_app;
     wxMenuBar* m_menuBar;
     wxMenu* m_fileMenu;
     wxMenu* m_helpMenu;
+
+private:
+    void OnLoadScript(wxCommandEvent& event);
+    void OnSaveCommands(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 #endif

@@ -1,0 +1,14 @@
+// The application's icon in all its sizes, for the main window.
+//
+// Promises: read from the hicolor theme folder beside the program's own
+// folder (share/icons/hicolor/NxN/apps/ next to bin/), which the build tree
+// and an installed tree both have; sizes that are missing or unreadable are
+// left out without a word to the user.
+#ifndef QUORRIN_APP_APPICONS_H
+#define QUORRIN_APP_APPICONS_H
+
+#include <wx/iconbndl.h>
+
+wxIconBundle LoadAppIcons();
+
+#endif

@@ -1,0 +1,62 @@
+// The frame's menu commands and the load they share with a drop.
+#include "CommandEnumApp.h"
+#include "CommandEnumFrame.h"
+
+#include "scan/CommandListText.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
+    EVT_MENU(ID_SaveCommands, CommandEnumFrame::OnSaveCommands)
+    EVT_MENU(ID_LoadScript, CommandEnumFrame::OnLoadScript)
+    EVT_MENU(ID_Quit, CommandEnumFrame::OnQuit)
+    EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
+wxEND_EVENT_TABLE()
+
+void CommandEnumFrame::LoadScript(const wxString& path)
+{
+    // The log needs no help to show the newest line: GTK's text control
+    // scrolls to each append, even when the user has scrolled up.
+    wxBusyCursor busy;
+    if (!m_app->ParseScript(path))
+        return;
+    SetStatusText(m_app->m_fileName, 0);
+    SetStatusText(wxString::Format("%d commands", m_app->m_commandCount), 1);
+}
+
+void CommandEnumFrame::OnLoadScript(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, "Select your quorrin", wxEmptyString, "quorrin.ipt",
+                        "Iptscrae files (*.ipt)|*.ipt|Text files (*.txt)|*.txt", wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // The dialog leaves the working folder alone: only the full path names
+    // the chosen file.
+    LoadScript(dialog.GetPath());
+}
+
+void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
+{
+    // GTK asks before replacing an existing file; the user's own script is
+    // among those the dialog offers.
+    wxFileDialog dialog(this, "Save command list", wxEmptyString, "quorrin_commands.txt",
+                        "Text files (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    m_app->SaveCommandList(dialog.GetPath());
+}
+
+void CommandEnumFrame::OnAbout(wxCommandEvent&)
+{
+    const wxString message = wxString("Quorrin Command Enumerator\nversion ") +
+                             quorrin::kVersionText + "\n(c) 2001 Tolvern";
+    wxMessageBox(message, "About Quorrin Command Enumerator", wxOK | wxICON_INFORMATION, this);
+}
+
+void CommandEnumFrame::OnQuit(wxCommandEvent&)
+{
+    Close(true);
+}

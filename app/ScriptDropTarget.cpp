@@ -1,0 +1,16 @@
+#include "ScriptDropTarget.h"
+
+#include "CommandEnumApp.h"
+#include "CommandEnumFrame.h"
+
+ScriptDropTarget::ScriptDropTarget(CommandEnumFrame* frame) : m_frame(frame) {}
+
+bool ScriptDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
+{
+    if (paths.empty())
+        return false;
+    if (paths.size() > 1)
+        *g_logWindow << ">> Several files dropped; loading the first;\n";
+    m_frame->LoadScript(paths[0]);
+    return true;
+}

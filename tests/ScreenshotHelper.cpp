@@ -1,0 +1,81 @@
+// screenshot_helper SCRIPT PNG: starts the real application, loads SCRIPT as
+// File > Load does, and saves a picture of the main window as PNG once it
+// has drawn. scripts/screenshot runs it under Xvfb.
+#include "app/CommandEnumApp.h"
+#include "app/CommandEnumFrame.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace
+{
+
+// The window draws and the log lays its text out over a few turns of the
+// event loop.
+void LetTheWindowSettle()
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        wxMilliSleep(10);
+        wxYield();
+    }
+}
+
+bool SaveWindowPicture(wxWindow* window, const wxString& path)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap picture(rect.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y))
+            return false;
+    }
+    return picture.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PNG\n");
+        return 2;
+    }
+    const wxString script = wxString::FromUTF8(argv[1]);
+    const wxString png = wxString::FromUTF8(argv[2]);
+
+    auto* app = new CommandEnumApp;
+    wxApp::SetInstance(app);
+    int one = 1;
+    if (!wxEntryStart(one, argv))
+    {
+        std::fprintf(stderr, "screenshot_helper: cannot start the toolkit: is there a display?\n");
+        return 1;
+    }
+    wxImage::AddHandler(new wxPNGHandler);
+    int result = 1;
+    if (app->CallOnInit())
+    {
+        app->CallAfter([app, script, png, &result] {
+            LetTheWindowSettle();
+            app->m_frame->LoadScript(script);
+            LetTheWindowSettle();
+            if (SaveWindowPicture(app->m_frame, png))
+                result = 0;
+            else
+                std::fprintf(stderr, "screenshot_helper: cannot save %s\n", png.utf8_string().c_str());
+            app->m_frame->Close(true);
+        });
+        app->OnRun();
+    }
+    app->OnExit();
+    wxEntryCleanup();
+    return result;
+}
