@@ -73,14 +73,16 @@ int Measure(CommandEnumApp& app, std::size_t handlers)
     const wxString after = g_logWindow->GetValue();
 
     // The same lines, one append each, into a log control like the window's.
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "line by line", wxPoint(340, 20), wxSize(310, 280));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "line by line", wxPoint(340, 20),
+                              wxSize(310, 280));
     frame->Show(true);
     auto* panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(315, 280));
     auto* log = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(280, 160),
                                wxTE_MULTILINE | wxTE_READONLY);
     *log << before;
     Settle();
-    const wxArrayString lines = wxStringTokenize(after.Mid(before.length()), "\n", wxTOKEN_RET_DELIMS);
+    const wxArrayString lines = wxStringTokenize(after.Mid(before.length()), "\n",
+                                                 wxTOKEN_RET_DELIMS);
     const Clock::time_point lineStart = Clock::now();
     for (const wxString& line : lines)
         *log << line;
@@ -104,8 +106,8 @@ int Measure(CommandEnumApp& app, std::size_t handlers)
 
 int main(int argc, char** argv)
 {
-    const std::size_t handlers =
-        argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000 / quorrin::bench::kCommandsPerChatHandler;
+    const std::size_t handlers = argc > 1 ? std::strtoul(argv[1], nullptr, 10)
+                                          : 50000 / quorrin::bench::kCommandsPerChatHandler;
     auto* app = new CommandEnumApp;
     wxApp::SetInstance(app);
     if (!wxEntryStart(argc, argv))

@@ -45,8 +45,8 @@ void RegisterAll()
     for (ScriptShape shape : quorrin::bench::kAllShapes)
         for (std::size_t mib : {1, 4, 16, 64})
         {
-            const std::string name =
-                std::string("Scan/") + quorrin::bench::ShapeName(shape) + "/" + std::to_string(mib) + "MiB";
+            const std::string name = std::string("Scan/") + quorrin::bench::ShapeName(shape) + "/" +
+                                     std::to_string(mib) + "MiB";
             benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

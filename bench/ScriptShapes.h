@@ -80,6 +80,8 @@ inline void AppendChatHandler(std::string& out, const std::string& i, const char
 }
 
 // Room code with IF, "=" and MSG but no CHATSTR.
+// Laid out as the script would stand in a file.
+// clang-format off
 inline void AppendRoomHandler(std::string& out, const std::string& i)
 {
     out += "ON ENTER {\n"
@@ -91,6 +93,7 @@ inline void AppendRoomHandler(std::string& out, const std::string& i)
            "}\n"
            "ON LEAVE { \"bye from " + i + "\" SAY }\n";
 }
+// clang-format on
 
 // A CHATSTR test every 52 bytes or so, none followed by any MSG.
 inline void AppendNoMsgLine(std::string& out, std::size_t n)

@@ -89,7 +89,8 @@ int main(int argc, char** argv)
             output = optarg;
             break;
         case ':':
-            return UsageError((std::string("option '") + argv[optind - 1] + "' needs a FILE").c_str());
+            return UsageError(
+                (std::string("option '") + argv[optind - 1] + "' needs a FILE").c_str());
         case 'h':
             PrintHelp();
             return 0;
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
             return 0;
         default:
         {
-            const std::string option = optopt ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+            const std::string option = optopt ? std::string("-") + static_cast<char>(optopt)
+                                              : argv[optind - 1];
             return UsageError(("unknown option '" + option + "'").c_str());
         }
         }
@@ -156,7 +158,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (std::fwrite(header.data(), 1, header.size(), stdout) != header.size() ||
-        std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() || std::fflush(stdout) != 0)
+        std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() ||
+        std::fflush(stdout) != 0)
     {
         std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
         return 1;

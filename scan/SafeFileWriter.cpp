@@ -64,7 +64,9 @@ bool FollowLinks(std::string& path)
 {
     for (int hops = 0;; ++hops)
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(path.c_str(), &info) != 0)
             return errno == ENOENT;
         if (!S_ISLNK(info.st_mode))
@@ -75,7 +77,8 @@ bool FollowLinks(std::string& path)
             return false;
         }
         // Some links report no size; grow until the whole target fits.
-        std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX, '\0');
+        std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
+                         '\0');
         ssize_t length;
         while ((length = ::readlink(path.c_str(), link.data(), link.size())) ==
                static_cast<ssize_t>(link.size()))
@@ -94,9 +97,10 @@ std::uint64_t RandomBits(int attempt)
     std::uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
         return bits;
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<std::uint64_t>(::getpid()) << 40) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+    return (static_cast<std::uint64_t>(::getpid()) << 40) ^
+           static_cast<std::uint64_t>(now.tv_nsec) ^
            (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
 }
 
@@ -105,7 +109,8 @@ std::uint64_t RandomBits(int attempt)
 // exactly as for any newly created file.
 int CreateTempFile(const std::string& target, std::string& temp)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // Short enough that the suffix still fits in a name of the folder.
     const std::string_view name = BaseName(target).substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt)
@@ -117,7 +122,8 @@ int CreateTempFile(const std::string& target, std::string& temp)
         temp += '.';
         for (int i = 0; i < 8; ++i, bits /= 62)
             temp += kLetters[bits % 62];
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                              0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -141,7 +147,8 @@ bool KeepOwnerAndMode(int fd, const struct stat& old)
 void SyncFolder(const std::string& target)
 {
     const std::string folder(FolderOf(target));
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
         static_cast<void>(::fsync(fd));
@@ -157,7 +164,7 @@ SaveResult ReplaceFile(const std::string& target, const struct stat* old,
     if (fd < 0)
         return {SaveStatus::OpenError, errno};
     const auto fail = [&](SaveStatus status) {
-        const SaveResult result {status, errno};
+        const SaveResult result{status, errno};
         if (fd >= 0)
             ::close(fd);
         ::unlink(temp.c_str());
@@ -208,7 +215,9 @@ SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pi
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = ::stat(path, &info) == 0;
     if (!exists && errno != ENOENT)
         return {SaveStatus::OpenError, errno};

@@ -7,7 +7,8 @@ int CommandEnumApp::SaveCommandList(wxString path)
     // The name's bytes as the file system has them, as the command-line tool
     // writes them for the same script.
     const wxCharBuffer name = m_fileName.fn_str();
-    const std::string header = quorrin::CommandListHeader(std::string_view(name.data(), name.length()));
+    const std::string header = quorrin::CommandListHeader(
+        std::string_view(name.data(), name.length()));
     const quorrin::SaveResult result = quorrin::SaveFile(path.fn_str(), {header, m_commandList});
     if (result.status == quorrin::SaveStatus::Ok)
     {

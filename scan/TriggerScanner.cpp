@@ -201,7 +201,8 @@ void NormalizeLineBreaks(std::string& bytes)
         // just after the block with it.
         const unsigned dropped = (crBits << 1) & LaneBits(isLf);
         const bool crLfAcross = (crBits >> (kLanes - 1)) != 0 &&
-                                end - in > static_cast<std::ptrdiff_t>(kLanes) && in[kLanes] == '\n';
+                                end - in > static_cast<std::ptrdiff_t>(kLanes) &&
+                                in[kLanes] == '\n';
         in += kLanes + (crLfAcross ? 1 : 0);
         char lanes[kLanes];
         Store(lanes, spaced);

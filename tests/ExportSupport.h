@@ -26,7 +26,7 @@ inline void LimitFileSizeInChild(rlim_t limit)
     if (limit == RLIM_INFINITY)
         return;
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size {limit, limit};
+    const rlimit size{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
@@ -59,7 +59,8 @@ inline int WaitForChild(pid_t pid)
 inline ProgramResult RunCommands(const std::vector<std::string>& args,
                                  rlim_t fileSizeLimit = RLIM_INFINITY)
 {
-    return RunProgram(kCommandsProgram, args, [fileSizeLimit] { LimitFileSizeInChild(fileSizeLimit); });
+    return RunProgram(kCommandsProgram, args,
+                      [fileSizeLimit] { LimitFileSizeInChild(fileSizeLimit); });
 }
 
 // The names in a folder, sorted.

@@ -22,7 +22,9 @@ using Names = std::vector<std::string>;
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -52,7 +54,7 @@ SaveResult SaveInChild(const std::string& path, const std::string& bytes, rlim_t
         ::_exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
-    SaveResult result {SaveStatus::Ok, -1};
+    SaveResult result{SaveStatus::Ok, -1};
     const bool received = ::read(channel[0], &result, sizeof result) == sizeof result;
     ::close(channel[0]);
     EXPECT_EQ(pid < 0 ? -1 : WaitForChild(pid), 0);
@@ -68,7 +70,7 @@ TEST(SafeFileWriter, PiecesInOrderBecomeTheWholeFile)
     EXPECT_EQ(result.status, SaveStatus::Ok);
     EXPECT_EQ(result.error, 0);
     EXPECT_EQ(ReadBytes(path), "CHATSTR\n\t\xE9\n");
-    EXPECT_EQ(FolderNames(dir.Path()), Names {"list.txt"});
+    EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
 }
 
 TEST(SafeFileWriter, NewFileGetsTheUmaskAppliedTo0666)
@@ -122,8 +124,8 @@ TEST(SafeFileWriter, LinksStayAndTheFileTheyReachIsReplaced)
     EXPECT_EQ(ModeOf(real), 0640u);
     EXPECT_EQ(fs::read_symlink(dir.Path() / "list.txt"), "real/list.txt");
     EXPECT_EQ(fs::read_symlink(dir.Path() / "real/chain.txt"), "../list.txt");
-    EXPECT_EQ(FolderNames(dir.Path()), (Names {"list.txt", "real"}));
-    EXPECT_EQ(FolderNames(dir.Path() / "real"), (Names {"chain.txt", "list.txt"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{"list.txt", "real"}));
+    EXPECT_EQ(FolderNames(dir.Path() / "real"), (Names{"chain.txt", "list.txt"}));
 }
 
 TEST(SafeFileWriter, DanglingLinkGetsItsFileCreated)
@@ -134,7 +136,7 @@ TEST(SafeFileWriter, DanglingLinkGetsItsFileCreated)
     ASSERT_EQ(SaveFile((dir / "list.txt").c_str(), {"new\n"}).status, SaveStatus::Ok);
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "list.txt"));
     EXPECT_EQ(ReadBytes(dir / "real/list.txt"), "new\n");
-    EXPECT_EQ(FolderNames(dir.Path() / "real"), Names {"list.txt"});
+    EXPECT_EQ(FolderNames(dir.Path() / "real"), Names{"list.txt"});
 }
 
 TEST(SafeFileWriter, TargetsThatCannotBeOpenedAreOpenFailures)
@@ -144,11 +146,8 @@ TEST(SafeFileWriter, TargetsThatCannotBeOpenedAreOpenFailures)
         const char* target;
         int error;
     } cases[] = {
-        {"missing/list.txt", ENOENT},
-        {"folder", EISDIR},
-        {"link-to-folder", EISDIR},
-        {"file/list.txt", ENOTDIR},
-        {"", ENOENT},
+        {"missing/list.txt", ENOENT}, {"folder", EISDIR}, {"link-to-folder", EISDIR},
+        {"file/list.txt", ENOTDIR},   {"", ENOENT},
     };
     TempDir dir;
     fs::create_directory(dir.Path() / "folder");
@@ -162,7 +161,7 @@ TEST(SafeFileWriter, TargetsThatCannotBeOpenedAreOpenFailures)
         EXPECT_EQ(result.status, SaveStatus::OpenError);
         EXPECT_EQ(result.error, c.error);
     }
-    EXPECT_EQ(FolderNames(dir.Path()), (Names {"file", "folder", "link-to-folder"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{"file", "folder", "link-to-folder"}));
     EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));
     EXPECT_EQ(ReadBytes(dir / "file"), "earlier\n");
 }
@@ -177,7 +176,7 @@ TEST(SafeFileWriter, WriteCutShortLeavesTheEarlierFileAndNoTemporaryFile)
     EXPECT_EQ(result.error, EFBIG);
     EXPECT_EQ(ReadBytes(path), "earlier\n");
     EXPECT_EQ(ModeOf(path), 0604u);
-    EXPECT_EQ(FolderNames(dir.Path()), Names {"list.txt"});
+    EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
 }
 
 TEST(SafeFileWriter, FifoIsWrittenDirectlyAndNeverWaitedOn)
@@ -198,7 +197,7 @@ TEST(SafeFileWriter, FifoIsWrittenDirectlyAndNeverWaitedOn)
     EXPECT_EQ(ReadFromStart(reader), "new\n");
     ::close(reader);
     EXPECT_TRUE(fs::is_fifo(path));
-    EXPECT_EQ(FolderNames(dir.Path()), Names {"fifo"});
+    EXPECT_EQ(FolderNames(dir.Path()), Names{"fifo"});
 }
 
 const char kScript[] = "ON OUTCHAT {\r\n  CHATSTR \"hi\" == IF { \"hello\" SAY }\r\n"
@@ -225,7 +224,7 @@ TEST(CliOutput, FileHoldsWhatStandardOutputShows)
         EXPECT_EQ(saved.out, "");
         EXPECT_EQ(saved.err, "");
         EXPECT_EQ(ReadBytes(list), printed.out);
-        EXPECT_EQ(FolderNames(dir.Path()), (Names {"list.txt", "quorrin.ipt"}));
+        EXPECT_EQ(FolderNames(dir.Path()), (Names{"list.txt", "quorrin.ipt"}));
     }
 }
 
@@ -239,7 +238,8 @@ TEST(CliOutput, FailedSaveNamesTheFileAndTheReason)
         const char* named; // the file the message is about
         const char* reason;
     } cases[] = {
-        {"big.ipt", "missing/list.txt", RLIM_INFINITY, "missing/list.txt", "No such file or directory"},
+        {"big.ipt", "missing/list.txt", RLIM_INFINITY, "missing/list.txt",
+         "No such file or directory"},
         {"big.ipt", "folder", RLIM_INFINITY, "folder", "Is a directory"},
         {"big.ipt", "list.txt", 4096, "list.txt", "File too large"},
         {"none.ipt", "list.txt", RLIM_INFINITY, "none.ipt", "No such file or directory"},
@@ -261,7 +261,7 @@ TEST(CliOutput, FailedSaveNamesTheFileAndTheReason)
         EXPECT_EQ(result.err, "quorrin-commands: " + (dir / c.named) + ": " + c.reason + "\n");
     }
     EXPECT_EQ(ReadBytes(dir / "list.txt"), "earlier\n");
-    EXPECT_EQ(FolderNames(dir.Path()), (Names {"big.ipt", "folder", "list.txt"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{"big.ipt", "folder", "list.txt"}));
     EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));
 }
 
@@ -271,8 +271,9 @@ TEST(CliOutput, OutputWithoutFileIsAUsageError)
     {
         const ProgramResult result = RunCommands({option});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err, std::string("quorrin-commands: option '") + option +
-                                  "' needs a FILE\nusage: quorrin-commands [-n] [-o FILE] SCRIPT\n");
+        EXPECT_EQ(result.err,
+                  std::string("quorrin-commands: option '") + option +
+                      "' needs a FILE\nusage: quorrin-commands [-n] [-o FILE] SCRIPT\n");
     }
 }
 

@@ -55,7 +55,9 @@ class AnswerFileDialog : public wxExpectModalBase<wxFileDialog, AnswerFileDialog
 public:
     AnswerFileDialog(FileDialogSeen& seen, const wxString& path,
                      std::function<void()> beforeOk = nullptr)
-        : m_seen(&seen), m_path(path), m_beforeOk(std::move(beforeOk))
+        : m_seen(&seen),
+          m_path(path),
+          m_beforeOk(std::move(beforeOk))
     {
     }
 
@@ -133,7 +135,8 @@ std::pair<wxString, wxString> StatusTexts()
 }
 
 // Simulated input events arrive at a later turn of the event loop.
-template <typename Done> bool YieldUntil(Done done)
+template <typename Done>
+bool YieldUntil(Done done)
 {
     for (int i = 0; i < 500 && !done(); ++i)
     {
@@ -187,7 +190,8 @@ TEST_F(MenuCommands, LoadScansTheChosenFileAndShowsNameAndCount)
         EXPECT_TRUE(seen.style & wxFD_OPEN);
         EXPECT_FALSE(seen.style & wxFD_SAVE);
 
-        std::string expected = ">> Quorrin opened successfully; Parsing file for script commands...\n";
+        std::string expected =
+            ">> Quorrin opened successfully; Parsing file for script commands...\n";
         for (int i = 0; i < c.commands; ++i)
             expected += CommandLine(i);
         expected += c.commands ? ">> Finished parsing;\n"

@@ -48,21 +48,24 @@ protected:
 
 TEST_F(ParseScriptTest, ScriptWithCommandsLogsAndRecordsThem)
 {
-    const std::string path = m_dir.Write(
-        "quorrin.ipt", "ON OUTCHAT {\r\n  CHATSTR \"hi\" == IF\r\n  { \"100%s\" SAY } CHATSTR\n\"x\" ==\rIF\n  LOCALMSG\n}\n");
+    const std::string path = m_dir.Write("quorrin.ipt",
+                                         "ON OUTCHAT {\r\n  CHATSTR \"hi\" == IF\r\n  { \"100%s\" "
+                                         "SAY } CHATSTR\n\"x\" ==\rIF\n  LOCALMSG\n}\n");
     EXPECT_EQ(Load(path, 1), wxString(kOpened) +
                                  "COMMAND>> CHATSTR \"hi\" == IF\n"
                                  "COMMAND>> CHATSTR \"x\" == IF\n" +
                                  kFinished);
     EXPECT_EQ(App().m_fileName, "quorrin.ipt") << "the name without its folder";
-    EXPECT_EQ(App().m_commandList, "COMMAND>> CHATSTR \"hi\" == IF\nCOMMAND>> CHATSTR \"x\" == IF\n");
+    EXPECT_EQ(App().m_commandList,
+              "COMMAND>> CHATSTR \"hi\" == IF\nCOMMAND>> CHATSTR \"x\" == IF\n");
     EXPECT_EQ(App().m_commandCount, 2);
 }
 
 TEST_F(ParseScriptTest, PercentInACommandIsText)
 {
     const std::string path = m_dir.Write("pct.ipt", "CHATSTR \"%s%d%%\" == IF MSG");
-    EXPECT_EQ(Load(path, 1), wxString(kOpened) + "COMMAND>> CHATSTR \"%s%d%%\" == IF\n" + kFinished);
+    EXPECT_EQ(Load(path, 1),
+              wxString(kOpened) + "COMMAND>> CHATSTR \"%s%d%%\" == IF\n" + kFinished);
 }
 
 TEST_F(ParseScriptTest, EmptyScriptHasNoCommands)
@@ -109,12 +112,15 @@ TEST_P(ParseScriptEncoding, ListKeepsBytesAndLogShowsText)
 const EncodingCase kEncodingCases[] = {
     {"Utf8", "CHATSTR \"caf\xc3\xa9 \xe2\x82\xac\" == IF", L"CHATSTR \"caf\u00e9 \u20ac\" == IF"},
     {"Windows1252", "CHATSTR \"caf\xe9 \x80\" == IF", L"CHATSTR \"caf\u00e9 \u20ac\" == IF"},
-    {"UndefinedIn1252", "CHATSTR \"\x81x\x90\xe9\" == IF", L"CHATSTR \"\ufffdx\ufffd\u00e9\" == IF"},
+    {"UndefinedIn1252", "CHATSTR \"\x81x\x90\xe9\" == IF",
+     L"CHATSTR \"\ufffdx\ufffd\u00e9\" == IF"},
     {"NulAndControls", "CHATSTR \"a\0b\x1b\" == IF"s, L"CHATSTR \"a\u2400b\u241b\" == IF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ParseScriptEncoding, testing::ValuesIn(kEncodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EncodingCase>& info) {
+                             return info.param.name;
+                         });
 
 // Files that must not load: one error line, result 0, the earlier state kept.
 TEST_F(ParseScriptTest, MissingFile)

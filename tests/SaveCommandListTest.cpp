@@ -51,10 +51,12 @@ public:
     explicit ScopedFileSizeLimit(rlim_t limit)
     {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct sigaction ignore {};
+        struct sigaction ignore
+        {
+        };
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &m_oldAction);
-        const rlimit lower {limit, m_old.rlim_max};
+        const rlimit lower{limit, m_old.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &lower);
     }
     ~ScopedFileSizeLimit()
@@ -64,8 +66,10 @@ public:
     }
 
 private:
-    rlimit m_old {};
-    struct sigaction m_oldAction {};
+    rlimit m_old{};
+    struct sigaction m_oldAction
+    {
+    };
 };
 
 class SaveCommandList : public testing::Test
@@ -159,7 +163,9 @@ const ScriptCase kScriptCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, SaveCommandListOf, testing::ValuesIn(kScriptCases),
-                         [](const testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ScriptCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(SaveCommandList, SavingTwiceReplacesTheFileWithTheSameText)
 {
@@ -185,7 +191,7 @@ TEST_F(SaveCommandList, TargetThatCannotBeOpenedIsReportedAndNothingIsMade)
         SCOPED_TRACE(target);
         EXPECT_EQ(Save(m_dir / target, "ERROR>> Could not open file for writing;\n"), 0);
     }
-    EXPECT_EQ(FolderNames(m_dir.Path()), (Names {"folder", "quorrin.ipt"}));
+    EXPECT_EQ(FolderNames(m_dir.Path()), (Names{"folder", "quorrin.ipt"}));
     EXPECT_TRUE(fs::is_empty(m_dir.Path() / "folder"));
 }
 
@@ -202,7 +208,7 @@ TEST_F(SaveCommandList, WriteCutShortKeepsTheEarlierFile)
         EXPECT_EQ(Save(list, "ERROR>> Could not write to file;\n"), 0);
     }
     EXPECT_EQ(ReadBytes(list), "earlier\n");
-    EXPECT_EQ(FolderNames(m_dir.Path()), (Names {"list.txt", "quorrin.ipt"}));
+    EXPECT_EQ(FolderNames(m_dir.Path()), (Names{"list.txt", "quorrin.ipt"}));
 }
 
 } // namespace

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
             if (SaveWindowPicture(app->m_frame, png))
                 result = 0;
             else
-                std::fprintf(stderr, "screenshot_helper: cannot save %s\n", png.utf8_string().c_str());
+                std::fprintf(stderr, "screenshot_helper: cannot save %s\n",
+                             png.utf8_string().c_str());
             app->m_frame->Close(true);
         });
         app->OnRun();

@@ -68,7 +68,8 @@ long LastLine()
 }
 
 // GTK lays out and scrolls the text view a little at a time, animated.
-template <typename Done> bool YieldUntil(Done done)
+template <typename Done>
+bool YieldUntil(Done done)
 {
     for (int i = 0; i < 200 && !done(); ++i)
     {
