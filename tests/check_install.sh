@@ -25,7 +25,7 @@ exe=$(sed -n 's/^Exec=//p' "$entry")
 [ -f "$usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable $icon"
 for size in 16 22 24 32 48 64 128 256; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
-  file -b "$png" | grep -q "PNG image data, $size x $size" || fail "$png is not a ${size}px PNG"
+  [[ $(file -b "$png") == *"PNG image data, $size x $size"* ]] || fail "$png is not a ${size}px PNG"
 done
 
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
@@ -38,9 +38,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] && [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-field Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer: $(field Maintainer)"
-field Description | head -1 | grep -q . || fail "no Description synopsis"
-[ "$(field Description | wc -l)" -gt 1 ] || fail "no long Description"
+# Fields are read into variables first: with pipefail, a reader that stops
+# early (grep -q, head) would fail the check through dpkg-deb's SIGPIPE.
+maintainer=$(field Maintainer)
+grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' <<<"$maintainer" || fail "Maintainer: $maintainer"
+description=$(field Description)
+[ -n "$(head -n 1 <<<"$description")" ] || fail "no Description synopsis"
+[ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long Description"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for lib in libc6 libstdc++6 libwxbase3.2-1 libwxgtk3.2-1; do
