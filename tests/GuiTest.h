@@ -8,9 +8,13 @@
 #include "app/CommandEnumApp.h"
 #include "app/CommandEnumFrame.h"
 
+#include <wx/app.h>
+#include <wx/statusbr.h>
 #include <wx/string.h>
+#include <wx/utils.h>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable failure messages for the toolkit's strings.
@@ -32,6 +36,26 @@ inline CommandEnumFrame& Frame()
 inline wxString LogText()
 {
     return g_logWindow->GetValue();
+}
+
+// The texts of both status fields.
+inline std::pair<wxString, wxString> StatusTexts()
+{
+    wxStatusBar* status = Frame().GetStatusBar();
+    return {status->GetStatusText(0), status->GetStatusText(1)};
+}
+
+// Input events, GTK's layout and its choosers act at later turns of the event
+// loop: turns it until done holds, at most tries times, step ms apart.
+template <typename Done>
+bool YieldUntil(Done done, int tries, int stepMs)
+{
+    for (int i = 0; i < tries && !done(); ++i)
+    {
+        wxMilliSleep(stepMs);
+        wxYield();
+    }
+    return done();
 }
 
 // What the toolkit reported through its own log since the last call, in

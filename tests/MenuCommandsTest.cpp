@@ -78,11 +78,7 @@ protected:
             return wxID_CANCEL;
         }
         dialog->SetPath(m_path);
-        for (int i = 0; i < 100 && dialog->GetPath() != m_path; ++i)
-        {
-            wxMilliSleep(2);
-            wxYield();
-        }
+        ::YieldUntil([&] { return dialog->GetPath() == m_path; }, 100, 2);
         EXPECT_EQ(dialog->GetPath(), m_path) << "the chooser never took the path";
         if (m_beforeOk)
             m_beforeOk();
@@ -128,22 +124,11 @@ void Choose(int id)
     Frame().ProcessCommand(id);
 }
 
-// The texts of both status fields.
-std::pair<wxString, wxString> StatusTexts()
-{
-    return {Frame().GetStatusBar()->GetStatusText(0), Frame().GetStatusBar()->GetStatusText(1)};
-}
-
 // Simulated input events arrive at a later turn of the event loop.
 template <typename Done>
 bool YieldUntil(Done done)
 {
-    for (int i = 0; i < 500 && !done(); ++i)
-    {
-        wxMilliSleep(2);
-        wxYield();
-    }
-    return done();
+    return ::YieldUntil(done, 500, 2);
 }
 
 // Without a window manager the X server sends keys to the window under the

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,12 +72,7 @@ long LastLine()
 template <typename Done>
 bool YieldUntil(Done done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
-    {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
+    return ::YieldUntil(done, 200, 10);
 }
 
 TEST(Window, DroppedFileLoadsAsFileLoadDoes)
@@ -93,8 +89,7 @@ TEST(Window, DroppedFileLoadsAsFileLoadDoes)
                              "COMMAND>> CHATSTR \"w1\" == IF\n"
                              "COMMAND>> CHATSTR \"w2\" == IF\n"
                              ">> Finished parsing;\n");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), "dropped.ipt");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(1), "3 commands");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("dropped.ipt"), wxString("3 commands")));
 }
 
 TEST(Window, OfSeveralDroppedFilesTheFirstIsLoaded)
@@ -111,8 +106,7 @@ TEST(Window, OfSeveralDroppedFilesTheFirstIsLoaded)
                              ">> Quorrin opened successfully; Parsing file for script commands...\n"
                              "COMMAND>> CHATSTR \"first0\" == IF\n"
                              ">> Finished parsing;\n");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), "first.ipt");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(1), "1 commands");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("first.ipt"), wxString("1 commands")));
 }
 
 TEST(Window, DroppedFileThatCannotBeReadKeepsTheStatusBar)
@@ -121,8 +115,7 @@ TEST(Window, DroppedFileThatCannotBeReadKeepsTheStatusBar)
     const wxString before = LogText();
     Drop({dir / "missing.ipt"});
     EXPECT_EQ(LogText(), before + "ERROR>> Could not open file;\n");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), "No file loaded...");
-    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(1), "0 commands");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
 }
 
 TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
