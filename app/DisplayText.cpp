@@ -73,3 +73,14 @@ wxString ScriptDecoder::operator()(std::string_view bytes) const
     ShowControls(text);
     return text;
 }
+
+std::string FileNameBytes(const wxString& name)
+{
+    const wxCharBuffer bytes = name.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+wxString FileNameText(std::string_view bytes)
+{
+    return wxString(bytes.data(), *wxConvFileName, bytes.size());
+}
