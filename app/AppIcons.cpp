@@ -5,13 +5,12 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
-namespace
+const std::vector<int>& AppIconSizes()
 {
-
-// The sizes the build renders; desktop/CMakeLists.txt lists the same.
-const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-} // namespace
+    // Given by the build, which renders the icons in these sizes.
+    static const std::vector<int> sizes = {QUORRIN_ICON_SIZES};
+    return sizes;
+}
 
 wxIconBundle LoadAppIcons()
 {
@@ -28,7 +27,7 @@ wxIconBundle LoadAppIcons()
     // A broken icon file is no reason to interrupt the user.
     wxLogNull quiet;
     wxIconBundle icons;
-    for (int size : kIconSizes)
+    for (int size : AppIconSizes())
     {
         const wxString path = themeDir.GetPath(wxPATH_GET_SEPARATOR) +
                               wxString::Format("%dx%d/apps/quorrin-enumerator.png", size, size);

@@ -9,6 +9,11 @@
 
 #include <wx/iconbndl.h>
 
+#include <vector>
+
 wxIconBundle LoadAppIcons();
+
+// The sizes, in pixels, that the build renders the icon in.
+const std::vector<int>& AppIconSizes();
 
 #endif

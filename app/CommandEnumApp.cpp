@@ -1,8 +1,8 @@
 #include "CommandEnumApp.h"
 
 #include "CommandEnumFrame.h"
+#include "CommandListText.h"
 #include "ScriptDropTarget.h"
-#include "scan/CommandListText.h"
 
 #include <wx/panel.h>
 

@@ -1,7 +1,9 @@
-// Turns a script's bytes into text for the window. This is the one place
-// where bytes meet the toolkit's strings.
+// The one place where bytes meet the toolkit's strings: a script's bytes
+// become text for the log, and file names go between the toolkit's strings
+// and the bytes the file system has.
 //
-// Promises: a script that is valid UTF-8 shows as UTF-8, any other as
+// Promises: a script that is valid UTF-8 shows as UTF-8, any other (encoded
+// surrogates, code points past U+10FFFF and overlong forms included) as
 // Windows-1252; the five bytes that code page leaves undefined show as
 // U+FFFD and control bytes (NUL among them) as their visible control
 // pictures, so no line ever shows empty or cut short.
@@ -10,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include <string>
 #include <string_view>
 
 class ScriptDecoder
@@ -23,5 +26,11 @@ public:
 private:
     bool m_utf8;
 };
+
+// A file name or path as the file system has it.
+std::string FileNameBytes(const wxString& name);
+
+// A file name from the file system, for the window.
+wxString FileNameText(std::string_view bytes);
 
 #endif

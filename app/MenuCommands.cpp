@@ -2,7 +2,7 @@
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
 
-#include "scan/CommandListText.h"
+#include "CommandListText.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -17,8 +17,6 @@ wxEND_EVENT_TABLE()
 
 void CommandEnumFrame::LoadScript(const wxString& path)
 {
-    // The log needs no help to show the newest line: GTK's text control
-    // scrolls to each append, even when the user has scrolled up.
     wxBusyCursor busy;
     if (!m_app->ParseScript(path))
         return;

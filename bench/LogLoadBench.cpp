@@ -4,11 +4,10 @@
 // control of the same kind. Needs a display: run it under xvfb-run.
 #include "ScriptShapes.h"
 
-#include "app/CommandEnumApp.h"
+#include "GuiHarness.h"
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/tokenzr.h>
@@ -108,26 +107,9 @@ int main(int argc, char** argv)
 {
     const std::size_t handlers = argc > 1 ? std::strtoul(argv[1], nullptr, 10)
                                           : 50000 / quorrin::bench::kCommandsPerChatHandler;
-    auto* app = new CommandEnumApp;
-    wxApp::SetInstance(app);
-    if (!wxEntryStart(argc, argv))
-    {
-        std::fprintf(stderr, "quorrin-log-bench: cannot start the toolkit: is there a display?\n");
-        return 1;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-
-    int result = 1;
-    if (app->CallOnInit())
-    {
-        app->CallAfter([&result, app, handlers] {
-            result = Measure(*app, handlers);
-            for (wxWindow* window : wxTopLevelWindows)
-                window->Destroy();
-        });
-        app->OnRun();
-    }
-    app->OnExit();
-    wxEntryCleanup();
-    return result;
+    GuiRun run;
+    run.program = "quorrin-log-bench";
+    run.beforeInit = [] { delete wxLog::SetActiveTarget(new wxLogStderr); };
+    run.body = [handlers](CommandEnumApp& app) { return Measure(app, handlers); };
+    return RunInsideApp(argc, argv, run);
 }

@@ -3,8 +3,8 @@
 // throughput should be the same at every size: the scan is linear.
 #include "ScriptShapes.h"
 
-#include "scan/CommandListText.h"
-#include "scan/TriggerScanner.h"
+#include "CommandListText.h"
+#include "TriggerScanner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,16 +22,15 @@ void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib)
     std::size_t commands = 0;
     for (auto _ : state)
     {
-        // The line breaks are mended in place, so each run needs a fresh copy.
+        // The scan takes its bytes, so each run needs a fresh copy.
         state.PauseTiming();
         text = script;
         state.ResumeTiming();
 
-        quorrin::NormalizeLineBreaks(text);
-        const std::vector<quorrin::TriggerCommand> found = quorrin::FindTriggerCommands(text);
-        const std::string lines = quorrin::CommandLines(text, found);
+        const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(text));
+        const std::string lines = quorrin::CommandLines(scan.text, scan.commands);
         benchmark::DoNotOptimize(lines.data());
-        commands = found.size();
+        commands = scan.commands.size();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
     state.counters["commands"] = static_cast<double>(commands);

@@ -1,8 +1,9 @@
 #include "ScannerCheck.h"
 
-#include "../ReferenceScanner.h"
-#include "scan/CommandListText.h"
-#include "scan/TriggerScanner.h"
+#include "CommandListText.h"
+#include "LineBreaks.h"
+#include "ReferenceScanner.h"
+#include "ScanSteps.h"
 
 #include <cstring>
 #include <memory>
@@ -55,13 +56,13 @@ std::vector<std::size_t> LineOfEachByte(std::string_view raw)
 {
     std::vector<std::size_t> lines;
     std::size_t line = 1;
-    for (std::size_t i = 0; i < raw.size(); ++i)
+    const char* const end = raw.data() + raw.size();
+    for (const char* at = raw.data(); at < end;)
     {
         lines.push_back(line);
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            ++i;
-        if (raw[i] == '\r' || raw[i] == '\n')
-            ++line;
+        const std::size_t lineBreak = quorrin::LineBreakLength(at, end);
+        line += lineBreak ? 1 : 0;
+        at += lineBreak ? lineBreak : 1;
     }
     lines.push_back(line);
     return lines;

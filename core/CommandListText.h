@@ -1,0 +1,28 @@
+// The text forms of a command list: the "COMMAND>> " lines collected from a
+// script and the header that the saved list starts with. Bytes stay as the
+// script has them; nothing is re-encoded.
+#ifndef QUORRIN_CORE_COMMANDLISTTEXT_H
+#define QUORRIN_CORE_COMMANDLISTTEXT_H
+
+#include "TriggerScanner.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorrin
+{
+
+inline constexpr char kVersionText[] = "v1.0b";
+inline constexpr char kCommandPrefix[] = "COMMAND>> ";
+
+// One "COMMAND>> " line, ending in LF, per command of the scanned text.
+std::string CommandLines(std::string_view text, const std::vector<TriggerCommand>& commands);
+
+// The header of a saved list: a line naming the script (its file name
+// without folder), a TAB line naming the program, and an empty line.
+std::string CommandListHeader(std::string_view scriptName);
+
+} // namespace quorrin
+
+#endif

@@ -1,0 +1,70 @@
+#include "SafeFileWriter.h"
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <string>
+
+namespace quorrin
+{
+
+namespace
+{
+
+int WritePieces(platform::File& file, std::initializer_list<std::string_view> pieces)
+{
+    for (std::string_view piece : pieces)
+        if (const int error = platform::WriteAll(file, piece))
+            return error;
+    return 0;
+}
+
+SaveResult ReplaceFile(const std::string& target, bool exists,
+                       std::initializer_list<std::string_view> pieces)
+{
+    platform::NewFile created;
+    if (const int error = platform::CreateBeside(target, exists, created))
+        return {SaveStatus::OpenError, error};
+    int error = WritePieces(created.file, pieces);
+    if (!error)
+        error = platform::Commit(created, target);
+    if (!error)
+        return {SaveStatus::Ok, 0};
+    platform::Discard(created);
+    return {SaveStatus::WriteError, error};
+}
+
+// A FIFO or a device: nothing can be renamed over it, and it holds no
+// earlier content to lose.
+SaveResult WriteInPlace(const char* path, std::initializer_list<std::string_view> pieces)
+{
+    platform::File file;
+    if (const int error = platform::OpenInPlace(path, file))
+        return {SaveStatus::OpenError, error};
+    int error = WritePieces(file, pieces);
+    const int closed = file.Close();
+    if (!error)
+        error = closed;
+    return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
+}
+
+} // namespace
+
+SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces)
+{
+    if (!*path)
+        return {SaveStatus::OpenError, ENOENT};
+    platform::PathKind kind = platform::PathKind::Missing;
+    if (const int error = platform::Examine(path, kind))
+        return {SaveStatus::OpenError, error};
+    if (kind == platform::PathKind::Folder)
+        return {SaveStatus::OpenError, EISDIR};
+    if (kind == platform::PathKind::Other)
+        return WriteInPlace(path, pieces);
+    std::string target = path;
+    if (const int error = platform::ResolveLinks(target))
+        return {SaveStatus::OpenError, error};
+    return ReplaceFile(target, kind == platform::PathKind::Regular, pieces);
+}
+
+} // namespace quorrin

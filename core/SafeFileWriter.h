@@ -1,0 +1,45 @@
+// Writes a file so that a failed save never costs the user the file that was
+// there before; for the window's export and the command-line tool alike.
+//
+// Promises, for a target that is or will be a regular file:
+//   - the text goes to a new file next to the target, every write is checked,
+//     the data is synced and the close checked, and only then is it renamed
+//     over the target; on any failure the target is exactly as it was and the
+//     new file is gone;
+//   - a new target gets the permissions of any newly created file (0666 less
+//     the umask); a replaced one keeps its mode (and its owner when the
+//     process may set it);
+//   - a symbolic link is followed: the file it points to is replaced (or
+//     created, for a dangling link) and the link stays.
+// A target that exists and is neither a regular file nor a folder (a FIFO, a
+// device) is written directly, as there is nothing to rename over it; a FIFO
+// that nobody reads from is an open failure, never a wait.
+#ifndef QUORRIN_CORE_SAFEFILEWRITER_H
+#define QUORRIN_CORE_SAFEFILEWRITER_H
+
+#include <initializer_list>
+#include <string_view>
+
+namespace quorrin
+{
+
+enum class SaveStatus
+{
+    Ok,
+    OpenError,  // the file to write could not be made or opened
+    WriteError, // the text did not all reach the target
+};
+
+struct SaveResult
+{
+    SaveStatus status;
+    int error; // errno of the failure; 0 on success
+};
+
+// Writes the pieces, one after the other, as the whole content of path
+// (resolved against the current directory when relative).
+SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
+
+} // namespace quorrin
+
+#endif

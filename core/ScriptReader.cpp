@@ -1,0 +1,87 @@
+#include "ScriptReader.h"
+
+#include "LargeBuffer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace quorrin
+{
+
+namespace
+{
+
+ReadResult ReadInto(platform::File& file, std::string& bytes)
+{
+    // One byte more than the file holds, so that its end is seen without
+    // growing the buffer.
+    std::size_t capacity = std::size_t{64} * 1024;
+    std::uint64_t size = 0;
+    if (platform::SizeOf(file, size))
+    {
+        if (size >= bytes.max_size())
+            return {ReadStatus::TooLarge, 0};
+        capacity = static_cast<std::size_t>(size) + 1;
+    }
+    ReserveLarge(bytes, capacity);
+    bytes.resize(capacity);
+    std::size_t used = 0;
+    for (;;)
+    {
+        std::size_t got = 0;
+        if (const int error = platform::ReadSome(file, bytes.data() + used, bytes.size() - used,
+                                                 got))
+            return {ReadStatus::ReadError, error};
+        if (got == 0)
+            break;
+        used += got;
+        if (used < bytes.size())
+            continue;
+        // The file grew while being read, or its size was unknown.
+        if (bytes.size() > bytes.max_size() / 2)
+            return {ReadStatus::TooLarge, 0};
+        bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(used);
+    return {ReadStatus::Ok, 0};
+}
+
+} // namespace
+
+ReadResult OpenScript(const char* path, platform::File& file)
+{
+    const int error = platform::OpenForReading(path, file);
+    return {error ? ReadStatus::OpenError : ReadStatus::Ok, error};
+}
+
+ReadResult ReadWholeScript(platform::File& file, std::string& bytes)
+{
+    bytes.clear();
+    ReadResult result{ReadStatus::TooLarge, 0};
+    try
+    {
+        result = ReadInto(file, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (const std::length_error&)
+    {
+    }
+    if (result.status != ReadStatus::Ok)
+        std::string().swap(bytes);
+    return result;
+}
+
+std::string ReadFailureReason(const ReadResult& result)
+{
+    if (result.status == ReadStatus::TooLarge)
+        return "script too large for memory";
+    if (result.error == EINVAL)
+        return "not a regular file";
+    return std::strerror(result.error);
+}
+
+} // namespace quorrin

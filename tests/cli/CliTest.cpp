@@ -1,0 +1,98 @@
+// quorrin-commands as a user runs it: its output and exit status.
+#include "RunProgram.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const std::string kProgram = CommandsProgram();
+
+constexpr char kScript[] = "ON OUTCHAT {\r\n"
+                           "  CHATSTR \"hi\" == IF\r\n"
+                           "  { \"x\" SAY } IF\r"
+                           "  chatstr\r\"bye\" ==\rIF\n"
+                           "}\n; LOCALMSG\n";
+
+TEST(Cli, PrintsTheCommandListOfTheScript)
+{
+    TempDir dir;
+    const ProgramResult r = RunProgram(kProgram, {dir.Write("my script.ipt", kScript)});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "CHATSTR Script Triggers/Commands for my script.ipt\n"
+                     "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
+                     "\n"
+                     "COMMAND>> CHATSTR \"hi\" == IF\n"
+                     "COMMAND>> chatstr \"bye\" == IF\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, LineNumbersCountCrLfLfAndLoneCr)
+{
+    TempDir dir;
+    const std::string script = dir.Write("q.ipt", kScript);
+    for (const char* option : {"-n", "--line-numbers"})
+    {
+        const ProgramResult r = RunProgram(kProgram, {option, script});
+        EXPECT_EQ(r.exitCode, 0) << option;
+        std::string expected = script;
+        expected += ":2: CHATSTR \"hi\" == IF\n";
+        expected += script;
+        expected += ":4: chatstr \"bye\" == IF\n";
+        EXPECT_EQ(r.out, expected) << option;
+    }
+}
+
+TEST(Cli, ScriptWithoutCommandsPrintsTheHeaderOnly)
+{
+    TempDir dir;
+    const ProgramResult r = RunProgram(kProgram, {dir.Write("none.ipt", "")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "CHATSTR Script Triggers/Commands for none.ipt\n"
+                     "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n");
+}
+
+TEST(Cli, UnreadableScriptNamesFileAndReason)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : {Case{dir / "missing.ipt", "No such file or directory"},
+                          Case{dir.Path().string(), "Is a directory"}})
+    {
+        const ProgramResult r = RunProgram(kProgram, {c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.path;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quorrin-commands: " + c.path + ": " + c.reason + "\n");
+    }
+}
+
+TEST(Cli, UsageErrorsExitTwoWithAUsageLine)
+{
+    TempDir dir;
+    const std::string script = dir.Write("q.ipt", kScript);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"-x", script}, {"--bogus", script}, {script, script}})
+    {
+        const ProgramResult r = RunProgram(kProgram, args);
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: quorrin-commands"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, HelpAndVersion)
+{
+    const ProgramResult help = RunProgram(kProgram, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: quorrin-commands"), std::string::npos);
+    const ProgramResult version = RunProgram(kProgram, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quorrin-commands v1.0b\n");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The trigger rules, as a table of small scripts and the commands they yield,
+// and the fast scanner against the plain reading of the rules on generated
+// scripts.
+#include "ReferenceScanner.h"
+#include "TriggerScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace
+{
+
+std::vector<std::string> Scan(std::string script)
+{
+    const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(script));
+    std::vector<std::string> texts;
+    for (const quorrin::TriggerCommand& c : scan.commands)
+        texts.push_back(scan.text.substr(c.offset, c.length));
+    return texts;
+}
+
+std::vector<std::string> ReferenceTexts(const std::string& script)
+{
+    std::vector<std::string> texts;
+    for (const reference::Command& c : reference::Commands(script))
+        texts.push_back(c.text);
+    return texts;
+}
+
+struct RuleCase
+{
+    const char* name;
+    std::string script;
+    std::vector<std::string> commands;
+};
+
+class ScannerRules : public testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(ScannerRules, YieldsExactlyTheseCommands)
+{
+    const RuleCase& c = GetParam();
+    EXPECT_EQ(Scan(c.script), c.commands);
+    // The differential test trusts the reference, so it must read the rules
+    // the same way.
+    EXPECT_EQ(ReferenceTexts(c.script), c.commands);
+}
+
+const RuleCase kRuleCases[] = {
+    {"Empty", "", {}},
+    {"Plain", "{ greet SAY } CHATSTR word == IF { } LOCALMSG", {"CHATSTR word == IF"}},
+    {"CaseKeptAsWritten", "chatstr word == if ; localmsg", {"chatstr word == if"}},
+    {"AssignmentWithSpace", "reply CHATSTR = \"a\" == IF MSG", {}},
+    {"AssignmentWithoutSpace", "reply chatstr= \"a\" == IF MSG", {}},
+    {"ComparisonRightAfterKeyword", "\"hi\" CHATSTR == IF LOCALMSG", {"CHATSTR == IF"}},
+    {"ComparisonRightAfterKeywordNoSpace", "\"hi\" chatstr== IF MSG", {"chatstr== IF"}},
+    {"AssignmentAtEnd", "x CHATSTR=", {}},
+    {"TwoSpacesIsNoAssignment", "CHATSTR  == hi IF LOCALMSG", {"CHATSTR  == hi IF"}},
+    {"SingleEqualsBeforeIf", "CHATSTR a = b IF MSG", {}},
+    {"EqualsOnlyAfterIf", "CHATSTR a IF x = y MSG", {"CHATSTR a IF"}},
+    {"NoEqualsAnywhere", "CHATSTR a IF MSG", {}},
+    {"NoIf", "CHATSTR a == MSG", {}},
+    {"MsgMissing", "CHATSTR a == IF { } SAY", {}},
+    {"MsgAfterLetterBeforeIf", "CHATSTR a == LOCALMSG IF", {}},
+    {"MsgAfterSpaceBeforeIf", "CHATSTR a == MSG IF", {"CHATSTR a == MSG IF"}},
+    {"MsgAfterTabBeforeIf", "CHATSTR a == \tMSG IF", {}},
+    {"MultiLineCondition",
+     "CHATSTR \"a\" ==\n\"b\" OR\r\nIF x LOCALMSG",
+     {"CHATSTR \"a\" == \"b\" OR IF"}},
+    {"IfElseResumesAtElse",
+     "CHATSTR a == IFELSE CHATSTR b == IF MSG",
+     {"CHATSTR a == IF", "CHATSTR b == IF"}},
+    {"NotifyClosesToo", "CHATSTR a == NOTIFY MSG", {"CHATSTR a == NOTIF"}},
+    {"TwoKeywordsOneIf",
+     "CHATSTR a == CHATSTR b == OR IF MSG",
+     {"CHATSTR a == CHATSTR b == OR IF"}},
+    {"IfRightAfterKeyword", "CHATSTRIF == MSG", {"CHATSTRIF"}},
+    {"DoubledKeywordAccepted", "cHaTsTrChAtStR == IF MSG", {"cHaTsTrChAtStR == IF"}},
+    {"DoubledKeywordBothSkipped", "CHATSTRCHATSTR= 1 == IF MSG", {}},
+    {"SkipResumesSevenOn", "CHATSTR= CHATSTR == IF MSG", {"CHATSTR == IF"}},
+    {"NulIsAnOrdinaryByte", "x\0y CHATSTR a\0 == IF MSG"s, {"CHATSTR a\0 == IF"s}},
+    {"CrLfIsOneSpace", "CHATSTR a\r\n== IF MSG", {"CHATSTR a == IF"}},
+    {"LoneCrIsOneSpace", "CHATSTR a\r== IF MSG", {"CHATSTR a == IF"}},
+    {"LfCrIsTwoBreaks", "CHATSTR a\n\r== IF MSG", {"CHATSTR a  == IF"}},
+    {"BreakMakesMsgFollowSpace", "CHATSTR a ==\nMSG IF", {"CHATSTR a == MSG IF"}},
+    {"KeywordCutShort", "CHATSTR", {}},
+    {"NonAsciiKept", "CHATSTR \"caf\xe9\" == IF MSG", {"CHATSTR \"caf\xe9\" == IF"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScannerRules, testing::ValuesIn(kRuleCases),
+                         [](const testing::TestParamInfo<RuleCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ScannerLines, KeywordLineCountsEveryKindOfBreak)
+{
+    const std::string raw = "a\r\nCHATSTR x == IF\rb\n\nCHATSTR\r\ny == IF MSG"s;
+    const quorrin::ScriptScan scan = quorrin::ScanScript(raw, true);
+    ASSERT_EQ(scan.commands.size(), 2u);
+    EXPECT_EQ(scan.keywordLines, (std::vector<std::size_t>{2, 5}));
+}
+
+// Scripts made of the tokens the rules look at, so that every rule and every
+// interplay between them comes up many times.
+std::string RandomScript(std::mt19937& rng)
+{
+    static const std::vector<std::string> tokens = {
+        "CHATSTR", "chatstr", "ChAtStR",   "IF",       "if",       "IFELSE", "NOTIFY",
+        "=",       "==",      "MSG",       "msg",      "LOCALMSG", " ",      " ",
+        "  ",      "\t",      "\r",        "\n",       "\r\n",     "\0"s,    "x",
+        "\"a\"",   "\xe9",    "CHATSTR =", "CHATSTR=", "S",        "MS",     "I"};
+    std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::string script;
+    for (int n = length(rng); n > 0; --n)
+        script += tokens[pick(rng)];
+    return script;
+}
+
+TEST(ScannerDifferential, AgreesWithThePlainReadingOfTheRules)
+{
+    std::mt19937 rng(20261222);
+    std::size_t accepted = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::string raw = RandomScript(rng);
+        const quorrin::ScriptScan scan = quorrin::ScanScript(raw);
+        const std::string& text = scan.text;
+        EXPECT_EQ(text, reference::Normalized(raw));
+        const auto& fast = scan.commands;
+        const auto slow = reference::Commands(raw);
+        ASSERT_EQ(fast.size(), slow.size()) << testing::PrintToString(raw);
+        for (std::size_t j = 0; j < fast.size(); ++j)
+        {
+            ASSERT_EQ(fast[j].offset, slow[j].offset) << testing::PrintToString(raw);
+            ASSERT_EQ(text.substr(fast[j].offset, fast[j].length), slow[j].text)
+                << testing::PrintToString(raw);
+        }
+        accepted += fast.size();
+    }
+    // The generator must exercise acceptance, not only the skips.
+    EXPECT_GT(accepted, 1000u);
+}
+
+} // namespace

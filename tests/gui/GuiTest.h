@@ -1,0 +1,65 @@
+// What the window tests share. GuiTestMain.cpp starts the real application
+// (its OnInit included) under the toolkit's event loop and runs the tests
+// inside it; an unexpected modal dialog, a toolkit assertion or a GTK
+// critical warning fails the running test.
+#ifndef QUORRIN_TESTS_GUITEST_H
+#define QUORRIN_TESTS_GUITEST_H
+
+#include "CommandEnumApp.h"
+#include "CommandEnumFrame.h"
+
+#include <wx/app.h>
+#include <wx/statusbr.h>
+#include <wx/string.h>
+#include <wx/utils.h>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+// Readable failure messages for the toolkit's strings.
+inline void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_string() << '"';
+}
+
+inline CommandEnumApp& App()
+{
+    return *static_cast<CommandEnumApp*>(wxTheApp);
+}
+
+inline CommandEnumFrame& Frame()
+{
+    return *App().m_frame;
+}
+
+inline wxString LogText()
+{
+    return g_logWindow->GetValue();
+}
+
+// The texts of both status fields.
+inline std::pair<wxString, wxString> StatusTexts()
+{
+    wxStatusBar* status = Frame().GetStatusBar();
+    return {status->GetStatusText(0), status->GetStatusText(1)};
+}
+
+// Input events, GTK's layout and its choosers act at later turns of the event
+// loop: turns it until done holds, at most tries times, step ms apart.
+template <typename Done>
+bool YieldUntil(Done done, int tries, int stepMs)
+{
+    for (int i = 0; i < tries && !done(); ++i)
+    {
+        wxMilliSleep(stepMs);
+        wxYield();
+    }
+    return done();
+}
+
+// What the toolkit reported through its own log since the last call, in
+// place of the message boxes it would show a user.
+std::vector<wxString> TakeToolkitMessages();
+
+#endif

@@ -1,0 +1,83 @@
+// The one main of the window tests: see GuiTest.h.
+#include "GuiHarness.h"
+#include "GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <wx/dialog.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+
+namespace
+{
+
+std::vector<wxString> g_toolkitMessages;
+
+class CapturingLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        g_toolkitMessages.push_back(message);
+    }
+};
+
+// Runs after any hook a test installs for the dialog it expects, so it sees
+// only the dialogs nobody expected. Cancelling keeps the run from hanging.
+class UnexpectedDialogHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
+        << msg.utf8_string();
+}
+
+void FailOnGtkCritical(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    ADD_FAILURE() << (domain ? domain : "") << "-CRITICAL: " << message;
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
+} // namespace
+
+std::vector<wxString> TakeToolkitMessages()
+{
+    std::vector<wxString> messages;
+    messages.swap(g_toolkitMessages);
+    return messages;
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    wxSetAssertHandler(FailOnAssert);
+    UnexpectedDialogHook unexpectedDialogs;
+    GuiRun run;
+    run.program = "gui_tests";
+    run.beforeInit = [&unexpectedDialogs] {
+        g_log_set_handler("Gtk",
+                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+                          FailOnGtkCritical, nullptr);
+        delete wxLog::SetActiveTarget(new CapturingLog);
+        unexpectedDialogs.Register();
+    };
+    run.body = [](CommandEnumApp&) { return RUN_ALL_TESTS(); };
+    const int result = RunInsideApp(argc, argv, run);
+    unexpectedDialogs.Unregister();
+    return result;
+}

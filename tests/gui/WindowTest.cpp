@@ -1,0 +1,218 @@
+// The window beyond its menus: a file dropped onto it, the log following its
+// newest line, and the icon.
+#include "AppIcons.h"
+#include "GuiTest.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dnd.h>
+#include <wx/iconbndl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// n trigger commands named after tag.
+std::string ScriptWith(int n, const std::string& tag)
+{
+    std::string script = "ON OUTCHAT {\n";
+    for (int i = 0; i < n; ++i)
+        script += "  { \"hello\" LOCALMSG } CHATSTR \"" + tag + std::to_string(i) + "\" == IF\n";
+    return script + "  { \"bye\" LOCALMSG }\n}\n";
+}
+
+wxFileDropTarget& DropTarget()
+{
+    auto* target = dynamic_cast<wxFileDropTarget*>(Frame().GetDropTarget());
+    EXPECT_NE(target, nullptr);
+    return *target;
+}
+
+bool Drop(const std::vector<std::string>& paths)
+{
+    wxArrayString files;
+    for (const std::string& path : paths)
+        files.push_back(path);
+    return DropTarget().OnDropFiles(10, 10, files);
+}
+
+// The line of the log at y in its visible area.
+long VisibleLineAt(int y)
+{
+    long pos = 0, column = 0, line = 0;
+    g_logWindow->HitTest(wxPoint(5, y), &pos);
+    g_logWindow->PositionToXY(pos, &column, &line);
+    return line;
+}
+
+long TopVisibleLine()
+{
+    return VisibleLineAt(5);
+}
+
+long BottomVisibleLine()
+{
+    return VisibleLineAt(g_logWindow->GetClientSize().y - 5);
+}
+
+long LastLine()
+{
+    long column = 0, line = 0;
+    g_logWindow->PositionToXY(g_logWindow->GetLastPosition(), &column, &line);
+    return line;
+}
+
+// GTK lays out and scrolls the text view a little at a time, animated.
+template <typename Done>
+bool YieldUntil(Done done)
+{
+    return ::YieldUntil(done, 200, 10);
+}
+
+TEST(Window, DroppedFileLoadsAsFileLoadDoes)
+{
+    TempDir dir;
+    const std::string path = dir.Write("dropped.ipt", ScriptWith(3, "w"));
+    const wxString before = LogText();
+
+    EXPECT_TRUE(Drop({path}));
+
+    EXPECT_EQ(LogText(), before +
+                             ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                             "COMMAND>> CHATSTR \"w0\" == IF\n"
+                             "COMMAND>> CHATSTR \"w1\" == IF\n"
+                             "COMMAND>> CHATSTR \"w2\" == IF\n"
+                             ">> Finished parsing;\n");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("dropped.ipt"), wxString("3 commands")));
+}
+
+TEST(Window, OfSeveralDroppedFilesTheFirstIsLoaded)
+{
+    TempDir dir;
+    const std::string first = dir.Write("first.ipt", ScriptWith(1, "first"));
+    const std::string second = dir.Write("second.ipt", ScriptWith(2, "second"));
+    const wxString before = LogText();
+
+    EXPECT_TRUE(Drop({first, second}));
+
+    EXPECT_EQ(LogText(), before +
+                             ">> Several files dropped; loading the first;\n"
+                             ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                             "COMMAND>> CHATSTR \"first0\" == IF\n"
+                             ">> Finished parsing;\n");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("first.ipt"), wxString("1 commands")));
+}
+
+TEST(Window, DroppedFileThatCannotBeReadKeepsTheStatusBar)
+{
+    TempDir dir;
+    const wxString before = LogText();
+    Drop({dir / "missing.ipt"});
+    EXPECT_EQ(LogText(), before + "ERROR>> Could not open file;\n");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
+}
+
+TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
+{
+    TempDir dir;
+    Frame().LoadScript(dir.Write("long.ipt", ScriptWith(30, "a")));
+    ASSERT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }));
+    // As a user would, with the scroll bar: the cursor stays at the end.
+    // GTK moves the view again while it still lays out the text.
+    ASSERT_TRUE(YieldUntil([] {
+        g_logWindow->SetScrollPos(wxVERTICAL, 0);
+        return TopVisibleLine() == 0;
+    }));
+
+    Frame().LoadScript(dir.Write("longer.ipt", ScriptWith(30, "b")));
+    EXPECT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }))
+        << "bottom line " << BottomVisibleLine() << " of " << LastLine();
+}
+
+// Drags the file from the status bar to the point at within onto, with the
+// pointer, through GTK's own drag and drop; the drag's own loop runs until
+// the button is let go.
+wxDragResult DragFile(const std::string& path, wxWindow* onto, const wxPoint& at)
+{
+    wxWindow* source = Frame().GetStatusBar();
+    const wxPoint from = source->GetScreenRect().GetTopLeft() + wxPoint(20, 5);
+    const wxPoint to = onto->GetScreenRect().GetTopLeft() + at;
+    wxDragResult result = wxDragError;
+    const auto startDrag = [&](wxMouseEvent&) {
+        wxFileDataObject data;
+        data.AddFile(path);
+        wxDropSource drag(data, source);
+        result = drag.DoDragDrop(wxDrag_CopyOnly);
+    };
+    source->Bind(wxEVT_LEFT_DOWN, startDrag);
+
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    YieldUntil([from] { return wxGetMousePosition() == from; });
+    const int steps = 10;
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++step;
+        if (step <= steps)
+            pointer.MouseMove(from + (to - from) * step / steps);
+        else if (step == steps + 3)
+            pointer.MouseUp();
+    });
+    timer.Start(40);
+    pointer.MouseDown();
+    YieldUntil([&step] { return step > steps + 3; });
+    timer.Stop();
+    source->Unbind(wxEVT_LEFT_DOWN, startDrag);
+    return result;
+}
+
+// A file manager's drop lands wherever the pointer is: GTK's text views take
+// none of their own, so each must hand it on. Moves the shared pointer, so
+// tests/CMakeLists.txt runs it alone.
+TEST(DragAndDrop, FileDroppedAnywhereOnTheWindowLoads)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        wxWindow* onto;
+        wxPoint at;
+    };
+    const Case cases[] = {{"log", g_logWindow, {60, 20}},
+                          {"input", g_inputControl, {60, 10}},
+                          {"panel between them", g_logWindow->GetParent(), {100, 175}}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = "dragged" + std::to_string(++n) + ".ipt";
+        const std::string path = dir.Write(name, ScriptWith(n, "d"));
+        const wxString before = LogText();
+
+        EXPECT_EQ(DragFile(path, c.onto, c.at), wxDragCopy);
+
+        EXPECT_TRUE(LogText().StartsWith(before + ">> Quorrin opened successfully;"));
+        EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), name);
+        EXPECT_TRUE(g_inputControl->GetValue().empty());
+    }
+}
+
+TEST(Window, IconInEveryRenderedSize)
+{
+    const wxIconBundle& icons = Frame().GetIcons();
+    for (int size : AppIconSizes())
+    {
+        const wxIcon icon = icons.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
+        EXPECT_TRUE(icon.IsOk()) << size;
+    }
+}
+
+} // namespace

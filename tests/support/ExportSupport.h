@@ -1,0 +1,73 @@
+// What the export tests share: running quorrin-commands in a child process,
+// optionally under a file-size limit, and listing a folder to show that a
+// save left nothing behind.
+#ifndef QUORRIN_TESTS_EXPORTSUPPORT_H
+#define QUORRIN_TESTS_EXPORTSUPPORT_H
+
+#include "RunProgram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// For a child process only: writes past limit bytes then fail with EFBIG
+// instead of the signal that would end the process.
+inline void LimitFileSizeInChild(rlim_t limit)
+{
+    if (limit == RLIM_INFINITY)
+        return;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+}
+
+inline std::string ReadFromStart(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;)
+    {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Waits for the child; its exit code, or -1 when it did not exit normally.
+inline int WaitForChild(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline ProgramResult RunCommands(const std::vector<std::string>& args,
+                                 rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    return RunProgram(CommandsProgram(), args,
+                      [fileSizeLimit] { LimitFileSizeInChild(fileSizeLimit); });
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+#endif

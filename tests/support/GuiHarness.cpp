@@ -1,0 +1,36 @@
+#include "GuiHarness.h"
+
+#include <wx/init.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+
+int RunInsideApp(int argc, char** argv, const GuiRun& run)
+{
+    auto* app = new CommandEnumApp;
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "%s: cannot start the toolkit: is there a display?\n", run.program);
+        return 1;
+    }
+    if (run.beforeInit)
+        run.beforeInit();
+
+    int result = 1;
+    if (app->CallOnInit())
+    {
+        app->CallAfter([&result, app, &run] {
+            result = run.body(*app);
+            if (wxTopLevelWindows.empty())
+                app->ExitMainLoop();
+            else
+                for (wxWindow* window : wxTopLevelWindows)
+                    window->Destroy();
+        });
+        app->OnRun();
+    }
+    app->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,26 @@
+// Runs one of the project's programs in a child process and collects its
+// exit status and output, for tests of the command-line tool.
+#ifndef QUORRIN_TESTS_SUPPORT_RUNPROGRAM_H
+#define QUORRIN_TESTS_SUPPORT_RUNPROGRAM_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramResult
+{
+    int exitCode = -1; // -1 when the child did not exit normally
+    int signal = 0;    // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+// The command-line tool, as built next to the tests.
+const std::string& CommandsProgram();
+
+// Runs program with args; prepare, when given, runs in the child before exec
+// (to set limits, say).
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::function<void()>& prepare = {});
+
+#endif

@@ -1,0 +1,67 @@
+// screenshot_helper SCRIPT PNG: starts the real application, loads SCRIPT as
+// File > Load does, and saves a picture of the main window as PNG once it
+// has drawn. scripts/screenshot runs it under Xvfb.
+#include "CommandEnumFrame.h"
+#include "GuiHarness.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace
+{
+
+// The window draws and the log lays its text out over a few turns of the
+// event loop.
+void LetTheWindowSettle()
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        wxMilliSleep(10);
+        wxYield();
+    }
+}
+
+bool SaveWindowPicture(wxWindow* window, const wxString& path)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap picture(rect.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y))
+            return false;
+    }
+    return picture.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PNG\n");
+        return 2;
+    }
+    const wxString script = wxString::FromUTF8(argv[1]);
+    const wxString png = wxString::FromUTF8(argv[2]);
+
+    GuiRun run;
+    run.program = "screenshot_helper";
+    run.beforeInit = [] { wxImage::AddHandler(new wxPNGHandler); };
+    run.body = [&script, &png](CommandEnumApp& app) {
+        LetTheWindowSettle();
+        app.m_frame->LoadScript(script);
+        LetTheWindowSettle();
+        if (SaveWindowPicture(app.m_frame, png))
+            return 0;
+        std::fprintf(stderr, "screenshot_helper: cannot save %s\n", png.utf8_string().c_str());
+        return 1;
+    };
+    // The toolkit is given no arguments: they are the tool's own.
+    return RunInsideApp(1, argv, run);
+}
