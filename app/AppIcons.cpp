@@ -14,6 +14,10 @@ const std::vector<int>& AppIconSizes()
 
 wxIconBundle LoadAppIcons()
 {
+#ifdef __WXMSW__
+    // Built into the program, as Explorer shows it too.
+    return wxIconBundle("appicon", nullptr);
+#else
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 
@@ -38,4 +42,5 @@ wxIconBundle LoadAppIcons()
             icons.AddIcon(icon);
     }
     return icons;
+#endif
 }

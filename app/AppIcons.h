@@ -3,7 +3,8 @@
 // Promises: read from the hicolor theme folder beside the program's own
 // folder (share/icons/hicolor/NxN/apps/ next to bin/), which the build tree
 // and an installed tree both have; sizes that are missing or unreadable are
-// left out without a word to the user.
+// left out without a word to the user. On Windows, from the program's own
+// icon resource, which holds the same sizes.
 #ifndef QUORRIN_APP_APPICONS_H
 #define QUORRIN_APP_APPICONS_H
 

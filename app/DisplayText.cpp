@@ -117,13 +117,23 @@ wxString ScriptDecoder::operator()(std::string_view bytes) const
     return text;
 }
 
+// The core takes paths as the file system's bytes, which on Windows are
+// UTF-8 (the system's own UTF-16 names, converted).
 std::string FileNameBytes(const wxString& name)
 {
+#ifdef __WINDOWS__
+    return name.utf8_string();
+#else
     const wxCharBuffer bytes = name.fn_str();
     return std::string(bytes.data(), bytes.length());
+#endif
 }
 
 wxString FileNameText(std::string_view bytes)
 {
+#ifdef __WINDOWS__
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+#else
     return wxString(bytes.data(), *wxConvFileName, bytes.size());
+#endif
 }

@@ -6,12 +6,21 @@
 #include "Options.h"
 
 #include "CommandListText.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseOptions(argc, argv);
+    // The arguments as the core takes paths (UTF-8 on Windows).
+    std::vector<std::string> arguments = quorrin::platform::Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const Options options = ParseOptions(static_cast<int>(arguments.size()), pointers.data());
     switch (options.action)
     {
     case Options::Action::Help:

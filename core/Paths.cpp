@@ -1,28 +1,18 @@
 #include "Paths.h"
 
+#include "platform/Platform.h"
+
 namespace quorrin
 {
 
-namespace
-{
-
-std::size_t LastSeparator(std::string_view path)
-{
-    return path.rfind('/');
-}
-
-} // namespace
-
 std::string_view BaseName(std::string_view path)
 {
-    const std::size_t slash = LastSeparator(path);
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return path.substr(platform::FolderLength(path));
 }
 
 std::string_view FolderOf(std::string_view path)
 {
-    const std::size_t slash = LastSeparator(path);
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    return path.substr(0, platform::FolderLength(path));
 }
 
 } // namespace quorrin

@@ -1,5 +1,5 @@
-// Splitting a path into its folder and its name, the one place that knows
-// the separator. Paths are bytes, as the file system has them.
+// Splitting a path into its folder and its name; what separates them is the
+// platform's (platform/Platform.h). Paths are bytes, as the core takes them.
 #ifndef QUORRIN_CORE_PATHS_H
 #define QUORRIN_CORE_PATHS_H
 

@@ -11,10 +11,39 @@ namespace quorrin
 namespace
 {
 
+// Each LF as the platform's line end, a bounded piece at a time, so that a
+// long list is not copied whole.
+int WriteText(platform::File& file, std::string_view text)
+{
+    const std::string_view lineEnd = platform::kLineEnd;
+    if (lineEnd == "\n")
+        return platform::WriteAll(file, text);
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
+    std::string piece;
+    while (!text.empty())
+    {
+        const std::string_view part = text.substr(0, kPiece);
+        text.remove_prefix(part.size());
+        piece.clear();
+        for (std::size_t start = 0; start < part.size();)
+        {
+            const std::size_t lf = part.find('\n', start);
+            piece.append(part, start, lf == std::string_view::npos ? part.npos : lf - start);
+            if (lf == std::string_view::npos)
+                break;
+            piece += lineEnd;
+            start = lf + 1;
+        }
+        if (const int error = platform::WriteAll(file, piece))
+            return error;
+    }
+    return 0;
+}
+
 int WritePieces(platform::File& file, std::initializer_list<std::string_view> pieces)
 {
     for (std::string_view piece : pieces)
-        if (const int error = platform::WriteAll(file, piece))
+        if (const int error = WriteText(file, piece))
             return error;
     return 0;
 }

@@ -11,6 +11,9 @@
 //     process may set it);
 //   - a symbolic link is followed: the file it points to is replaced (or
 //     created, for a dangling link) and the link stays.
+// On Windows the new file, replacing or not, gets what any new file in its
+// folder gets (the folder's permissions), and a link at path is replaced
+// like a file.
 // A target that exists and is neither a regular file nor a folder (a FIFO, a
 // device) is written directly, as there is nothing to rename over it; a FIFO
 // that nobody reads from is an open failure, never a wait.
@@ -36,8 +39,10 @@ struct SaveResult
     int error; // errno of the failure; 0 on success
 };
 
-// Writes the pieces, one after the other, as the whole content of path
-// (resolved against the current directory when relative).
+// Writes the pieces, text whose lines end in LF, one after the other as the
+// whole content of path (resolved against the current directory when
+// relative). Each LF is written as the platform's line end: CR LF on
+// Windows, where the program's text files have always had it.
 SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
 
 } // namespace quorrin

@@ -1,9 +1,10 @@
 // What reading and saving a file need from the operating system, and
 // nothing else: the rest of the core is the same on every platform. One
-// implementation file per platform (PosixPlatform.cpp).
+// implementation file per platform (PosixPlatform.cpp, WindowsPlatform.cpp).
 //
 // Errors are errno values (ENOENT, EISDIR, ...); a platform whose own codes
 // differ maps them, so that messages and callers stay the same everywhere.
+// Paths are bytes: as the file system has them on POSIX, UTF-8 on Windows.
 #ifndef QUORRIN_CORE_PLATFORM_PLATFORM_H
 #define QUORRIN_CORE_PLATFORM_PLATFORM_H
 
@@ -11,9 +12,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrin::platform
 {
+
+// The length of the folder part of path, its last separator included; 0
+// for a bare name. The separator is '/'; on Windows also '\\', and a
+// drive's "C:" is a folder.
+std::size_t FolderLength(std::string_view path);
+
+// How a line of a saved text file ends: LF, or CR LF on Windows, as the C
+// library's text mode writes it there.
+extern const std::string_view kLineEnd;
+
+// The program's arguments, argv[0] first, as paths are given to the core.
+// On Windows they come from the system's UTF-16 command line: argv holds
+// them in the ANSI code page, which cannot name every file.
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // An open file, closed when it goes; move-only.
 class File
@@ -64,7 +80,7 @@ enum class PathKind
 int Examine(const char* path, PathKind& kind);
 
 // Follows symbolic links from path to the name of the file itself, which
-// need not exist yet. 0 or the error.
+// need not exist yet (on Windows the path stays as given). 0 or the error.
 int ResolveLinks(std::string& path);
 
 // A complete new file being made beside its target.
@@ -75,8 +91,8 @@ struct NewFile
 };
 
 // Creates a new file in target's folder under a name of its own, with the
-// permissions any newly created file gets there; when target exists, with
-// its mode (and owner, where the process may set it) instead.
+// permissions any newly created file gets there; on POSIX, when target
+// exists, with its mode (and owner, where the process may set it) instead.
 int CreateBeside(const std::string& target, bool targetExists, NewFile& created);
 
 // Syncs the new file to disk, closes it and puts it in place of target in

@@ -112,6 +112,19 @@ void SyncFolder(const std::string& target)
 
 } // namespace
 
+std::size_t FolderLength(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+const std::string_view kLineEnd = "\n";
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other)

@@ -1,0 +1,364 @@
+// Windows. Paths arrive as UTF-8 and go to the system as UTF-16; the
+// system's error codes become the errno values the rest of the core reports,
+// whose texts read as they do on Linux.
+#include "Platform.h"
+
+#include "../Paths.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+namespace quorrin::platform
+{
+
+namespace
+{
+
+// Reading shares the file with writers and with a rename or a delete: a
+// script that an editor holds open still reads.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Larger reads and writes are split: their sizes are 32-bit.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+HANDLE Handle(const File& file)
+{
+    return reinterpret_cast<HANDLE>(file.Native());
+}
+
+int ErrnoOf(DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_NETWORK_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return EILSEQ;
+    default:
+        return EIO;
+    }
+}
+
+int LastError()
+{
+    return ErrnoOf(::GetLastError());
+}
+
+// False for bytes that are not UTF-8: no file has such a name.
+bool ToWide(std::string_view utf8, std::wstring& wide)
+{
+    wide.clear();
+    if (utf8.empty())
+        return true;
+    if (utf8.size() > INT_MAX)
+        return false;
+    const int size = static_cast<int>(utf8.size());
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
+                                 length) == length;
+}
+
+std::string ToUtf8(const wchar_t* wide)
+{
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1)
+        return std::string();
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    utf8.pop_back(); // the terminating NUL
+    return utf8;
+}
+
+int Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+         File& file)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return EILSEQ;
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file = File(reinterpret_cast<std::intptr_t>(handle));
+    return 0;
+}
+
+bool IsFolder(const char* path)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::uint64_t RandomBits(int attempt)
+{
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    std::uint64_t bits = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
+                         static_cast<std::uint64_t>(now.QuadPart) ^
+                         (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
+    // Spread the clock's low bits over all of them (splitmix64's finish).
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBULL;
+    return bits ^ (bits >> 31);
+}
+
+// At most max bytes of a UTF-8 name, not cutting a character in two.
+std::string_view Shortened(std::string_view name, std::size_t max)
+{
+    if (name.size() <= max)
+        return name;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+} // namespace
+
+std::size_t FolderLength(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator != std::string_view::npos)
+        return separator + 1;
+    // "C:name": a name in the drive's current folder.
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 2 : 0;
+}
+
+const std::string_view kLineEnd = "\r\n";
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(ToUtf8(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other)
+    {
+        static_cast<void>(Close());
+        m_native = other.Release();
+    }
+    return *this;
+}
+
+File::~File()
+{
+    static_cast<void>(Close());
+}
+
+std::intptr_t File::Release()
+{
+    return std::exchange(m_native, kClosed);
+}
+
+int File::Close()
+{
+    if (!IsOpen())
+        return 0;
+    return ::CloseHandle(reinterpret_cast<HANDLE>(Release())) ? 0 : LastError();
+}
+
+int OpenForReading(const char* path, File& file)
+{
+    File opened;
+    const int error = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, opened);
+    // A folder does not open as a file at all: the system denies access.
+    if (error == EACCES && IsFolder(path))
+        return EISDIR;
+    if (error)
+        return error;
+    // A pipe, a console or another device.
+    if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK)
+        return EINVAL;
+    file = std::move(opened);
+    return 0;
+}
+
+bool SizeOf(const File& file, std::uint64_t& size)
+{
+    LARGE_INTEGER length{};
+    if (!::GetFileSizeEx(Handle(file), &length) || length.QuadPart <= 0)
+        return false;
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return true;
+}
+
+int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
+{
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    if (!::ReadFile(Handle(file), into, wanted, &read, nullptr))
+        return LastError();
+    got = read;
+    return 0;
+}
+
+int WriteAll(File& file, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(bytes.size() < kMaxTransfer ? bytes.size()
+                                                                         : kMaxTransfer);
+        if (!::WriteFile(Handle(file), bytes.data(), size, &written, nullptr))
+            return LastError();
+        if (written == 0)
+            return EIO;
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
+int Examine(const char* path, PathKind& kind)
+{
+    kind = PathKind::Missing;
+    // Opened only to look at, with no access asked; backup semantics let a
+    // folder open too.
+    File opened;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, flags, opened))
+        return error == ENOENT ? 0 : error;
+    if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK)
+    {
+        kind = PathKind::Other;
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(opened), &info))
+        return LastError();
+    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder
+                                                               : PathKind::Regular;
+    return 0;
+}
+
+int ResolveLinks(std::string&)
+{
+    // The path is kept as given: a symbolic link in its place is replaced
+    // like a file, as Windows' own programs do when they save.
+    return 0;
+}
+
+int CreateBeside(const std::string& target, bool, NewFile& created)
+{
+    // The new file gets what any new file in the folder gets (its ACL comes
+    // from the folder), whether or not target exists.
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string_view name = Shortened(BaseName(target), 200);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::uint64_t bits = RandomBits(attempt);
+        std::string temp(FolderOf(target));
+        temp += '.';
+        temp += name;
+        temp += '.';
+        for (int i = 0; i < 8; ++i, bits /= 62)
+            temp += kLetters[bits % 62];
+        const int error = Open(temp, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               created.file);
+        if (!error)
+        {
+            created.name = std::move(temp);
+            return 0;
+        }
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+int Commit(NewFile& created, const std::string& target)
+{
+    if (!::FlushFileBuffers(Handle(created.file)))
+        return LastError();
+    if (const int error = created.file.Close())
+        return error;
+    std::wstring from;
+    std::wstring to;
+    if (!ToWide(created.name, from) || !ToWide(target, to))
+        return EILSEQ;
+    // One rename, which happens whole or not at all. ReplaceFileW would keep
+    // more of the old file (its ACL, its creation time), but some of its
+    // failures leave the old file moved away and the new one not in place.
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return LastError();
+    created.name.clear();
+    return 0;
+}
+
+void Discard(NewFile& created)
+{
+    static_cast<void>(created.file.Close());
+    std::wstring wide;
+    if (!created.name.empty() && ToWide(created.name, wide))
+        ::DeleteFileW(wide.c_str());
+    created.name.clear();
+}
+
+int OpenInPlace(const char* path, File& file)
+{
+    return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
+}
+
+void AdviseLargeBuffer(void*, std::size_t)
+{
+    // Large pages need a privilege that programs are not given.
+}
+
+} // namespace quorrin::platform
