@@ -19,6 +19,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace quorrin
 {
@@ -39,6 +40,8 @@ struct SaveResult
 // Writes the pieces, one after the other, as the whole content of path
 // (resolved against the current directory when relative).
 SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
+// The same for pieces whose number is known only at run time.
+SaveResult SaveFile(const char* path, const std::vector<std::string_view>& pieces);
 
 } // namespace quorrin
 
