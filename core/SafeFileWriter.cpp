@@ -40,7 +40,16 @@ int WriteText(platform::File& file, std::string_view text)
     return 0;
 }
 
-int WritePieces(platform::File& file, std::initializer_list<std::string_view> pieces)
+// The pieces of either form of SaveFile, without copying the list.
+struct Pieces
+{
+    const std::string_view* first;
+    const std::string_view* last;
+    const std::string_view* begin() const { return first; }
+    const std::string_view* end() const { return last; }
+};
+
+int WritePieces(platform::File& file, const Pieces& pieces)
 {
     for (std::string_view piece : pieces)
         if (const int error = WriteText(file, piece))
@@ -48,8 +57,7 @@ int WritePieces(platform::File& file, std::initializer_list<std::string_view> pi
     return 0;
 }
 
-SaveResult ReplaceFile(const std::string& target, bool exists,
-                       std::initializer_list<std::string_view> pieces)
+SaveResult ReplaceFile(const std::string& target, bool exists, const Pieces& pieces)
 {
     platform::NewFile created;
     if (const int error = platform::CreateBeside(target, exists, created))
@@ -65,7 +73,7 @@ SaveResult ReplaceFile(const std::string& target, bool exists,
 
 // A FIFO or a device: nothing can be renamed over it, and it holds no
 // earlier content to lose.
-SaveResult WriteInPlace(const char* path, std::initializer_list<std::string_view> pieces)
+SaveResult WriteInPlace(const char* path, const Pieces& pieces)
 {
     platform::File file;
     if (const int error = platform::OpenInPlace(path, file))
@@ -77,9 +85,7 @@ SaveResult WriteInPlace(const char* path, std::initializer_list<std::string_view
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
-} // namespace
-
-SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces)
+SaveResult SavePieces(const char* path, const Pieces& pieces)
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
@@ -94,6 +100,18 @@ SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pi
     if (const int error = platform::ResolveLinks(target))
         return {SaveStatus::OpenError, error};
     return ReplaceFile(target, kind == platform::PathKind::Regular, pieces);
+}
+
+} // namespace
+
+SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces)
+{
+    return SavePieces(path, Pieces{pieces.begin(), pieces.end()});
+}
+
+SaveResult SaveFile(const char* path, const std::vector<std::string_view>& pieces)
+{
+    return SavePieces(path, Pieces{pieces.data(), pieces.data() + pieces.size()});
 }
 
 } // namespace quorrin

@@ -22,6 +22,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace quorrin
 {
@@ -44,6 +45,8 @@ struct SaveResult
 // relative). Each LF is written as the platform's line end: CR LF on
 // Windows, where the program's text files have always had it.
 SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
+// The same for pieces whose number is known only at run time.
+SaveResult SaveFile(const char* path, const std::vector<std::string_view>& pieces);
 
 } // namespace quorrin
 

@@ -229,6 +229,36 @@ int OpenForReading(const char* path, File& file)
     return 0;
 }
 
+int OpenStandardInput(File& file)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return EBADF;
+    HANDLE duplicate = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), input, ::GetCurrentProcess(), &duplicate, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS))
+        return LastError();
+    file = File(reinterpret_cast<std::intptr_t>(duplicate));
+    return 0;
+}
+
+bool SameFile(const File& file, const char* path)
+{
+    File named;
+    if (Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, named) != 0)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    const auto regular = [](const File& f, BY_HANDLE_FILE_INFORMATION& info) {
+        return ::GetFileType(Handle(f)) == FILE_TYPE_DISK &&
+               ::GetFileInformationByHandle(Handle(f), &info) &&
+               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    return regular(file, a) && regular(named, b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 bool SizeOf(const File& file, std::uint64_t& size)
 {
     LARGE_INTEGER length{};
@@ -243,7 +273,12 @@ int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
     DWORD read = 0;
     const auto wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
     if (!::ReadFile(Handle(file), into, wanted, &read, nullptr))
-        return LastError();
+    {
+        // A pipe whose writer has gone: its end.
+        if (::GetLastError() != ERROR_BROKEN_PIPE)
+            return LastError();
+        read = 0;
+    }
     got = read;
     return 0;
 }
