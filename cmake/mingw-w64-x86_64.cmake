@@ -19,9 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Tests and helper programs run under Wine.
-find_program(QUORRIN_WINE NAMES wine wine64)
-if(QUORRIN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORRIN_WINE})
-endif()

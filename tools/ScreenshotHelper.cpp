@@ -1,6 +1,7 @@
-// screenshot_helper SCRIPT PNG: starts the real application, loads SCRIPT as
-// File > Load does, and saves a picture of the main window as PNG once it
-// has drawn. scripts/screenshot runs it under Xvfb.
+// screenshot_helper SCRIPT PICTURE: starts the real application, loads
+// SCRIPT as File > Load does, and saves a picture of the main window once it
+// has drawn: as BMP when PICTURE ends in .bmp (the Windows build has no PNG
+// library), otherwise as PNG. scripts/screenshot runs it under Xvfb.
 #include "CommandEnumFrame.h"
 #include "GuiHarness.h"
 
@@ -35,7 +36,8 @@ bool SaveWindowPicture(wxWindow* window, const wxString& path)
         if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y))
             return false;
     }
-    return picture.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+    const bool bmp = path.Lower().EndsWith(".bmp");
+    return picture.ConvertToImage().SaveFile(path, bmp ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG);
 }
 
 } // namespace
@@ -44,22 +46,25 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PNG\n");
+        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PICTURE\n");
         return 2;
     }
     const wxString script = wxString::FromUTF8(argv[1]);
-    const wxString png = wxString::FromUTF8(argv[2]);
+    const wxString picture = wxString::FromUTF8(argv[2]);
 
     GuiRun run;
     run.program = "screenshot_helper";
+#if wxUSE_LIBPNG
     run.beforeInit = [] { wxImage::AddHandler(new wxPNGHandler); };
-    run.body = [&script, &png](CommandEnumApp& app) {
+#endif
+    run.body = [&script, &picture](CommandEnumApp& app) {
         LetTheWindowSettle();
         app.m_frame->LoadScript(script);
         LetTheWindowSettle();
-        if (SaveWindowPicture(app.m_frame, png))
+        if (SaveWindowPicture(app.m_frame, picture))
             return 0;
-        std::fprintf(stderr, "screenshot_helper: cannot save %s\n", png.utf8_string().c_str());
+        std::fprintf(stderr, "screenshot_helper: cannot save %s\n",
+                     picture.utf8_string().c_str());
         return 1;
     };
     // The toolkit is given no arguments: they are the tool's own.

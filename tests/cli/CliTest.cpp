@@ -20,11 +20,11 @@ TEST(Cli, PrintsTheCommandListOfTheScript)
     TempDir dir;
     const ProgramResult r = RunProgram(kProgram, {dir.Write("my script.ipt", kScript)});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "CHATSTR Script Triggers/Commands for my script.ipt\n"
-                     "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
-                     "\n"
-                     "COMMAND>> CHATSTR \"hi\" == IF\n"
-                     "COMMAND>> chatstr \"bye\" == IF\n");
+    EXPECT_EQ(r.out, AsWritten("CHATSTR Script Triggers/Commands for my script.ipt\n"
+                               "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
+                               "\n"
+                               "COMMAND>> CHATSTR \"hi\" == IF\n"
+                               "COMMAND>> chatstr \"bye\" == IF\n"));
     EXPECT_EQ(r.err, "");
 }
 
@@ -40,7 +40,7 @@ TEST(Cli, LineNumbersCountCrLfLfAndLoneCr)
         expected += ":2: CHATSTR \"hi\" == IF\n";
         expected += script;
         expected += ":4: chatstr \"bye\" == IF\n";
-        EXPECT_EQ(r.out, expected) << option;
+        EXPECT_EQ(r.out, AsWritten(expected)) << option;
     }
 }
 
@@ -49,8 +49,8 @@ TEST(Cli, ScriptWithoutCommandsPrintsTheHeaderOnly)
     TempDir dir;
     const ProgramResult r = RunProgram(kProgram, {dir.Write("none.ipt", "")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "CHATSTR Script Triggers/Commands for none.ipt\n"
-                     "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n");
+    EXPECT_EQ(r.out, AsWritten("CHATSTR Script Triggers/Commands for none.ipt\n"
+                               "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n"));
 }
 
 TEST(Cli, UnreadableScriptNamesFileAndReason)
@@ -67,7 +67,7 @@ TEST(Cli, UnreadableScriptNamesFileAndReason)
         const ProgramResult r = RunProgram(kProgram, {c.path});
         EXPECT_EQ(r.exitCode, 1) << c.path;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "quorrin-commands: " + c.path + ": " + c.reason + "\n");
+        EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + c.path + ": " + c.reason + "\n"));
     }
 }
 
@@ -92,7 +92,7 @@ TEST(Cli, HelpAndVersion)
     EXPECT_NE(help.out.find("usage: quorrin-commands"), std::string::npos);
     const ProgramResult version = RunProgram(kProgram, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "quorrin-commands v1.0b\n");
+    EXPECT_EQ(version.out, AsWritten("quorrin-commands v1.0b\n"));
 }
 
 } // namespace

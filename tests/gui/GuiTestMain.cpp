@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __WXGTK__
 #include <glib.h>
+#endif
+
 #include <wx/dialog.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -44,11 +47,13 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_string();
 }
 
+#ifdef __WXGTK__
 void FailOnGtkCritical(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
     ADD_FAILURE() << (domain ? domain : "") << "-CRITICAL: " << message;
     g_log_default_handler(domain, level, message, nullptr);
 }
+#endif
 
 } // namespace
 
@@ -70,9 +75,11 @@ int main(int argc, char** argv)
     GuiRun run;
     run.program = "gui_tests";
     run.beforeInit = [&unexpectedDialogs] {
+#ifdef __WXGTK__
         g_log_set_handler("Gtk",
                           static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
                           FailOnGtkCritical, nullptr);
+#endif
         delete wxLog::SetActiveTarget(new CapturingLog);
         unexpectedDialogs.Register();
     };

@@ -255,10 +255,11 @@ TEST_F(MenuCommands, SaveWritesTheListToTheChosenFile)
     EXPECT_TRUE(seen.style & wxFD_SAVE);
     EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
 
-    EXPECT_EQ(ReadBytes(target), "CHATSTR Script Triggers/Commands for mine.ipt\n"
-                                 "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
-                                 "\n" +
-                                     CommandLine(0) + CommandLine(1));
+    EXPECT_EQ(ReadBytes(target),
+              AsWritten("CHATSTR Script Triggers/Commands for mine.ipt\n"
+                        "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
+                        "\n" +
+                        CommandLine(0) + CommandLine(1)));
     EXPECT_FALSE(std::filesystem::exists(m_cwd / "list.txt"));
     EXPECT_EQ(LogText(), before + ">> Command list saved;\n");
     EXPECT_EQ(StatusTexts(), status);
@@ -270,8 +271,9 @@ TEST_F(MenuCommands, SaveBeforeAnyLoadWritesOnlyTheHeader)
     const std::string target = m_dir / "empty.txt";
     FileDialogSeen seen;
     wxTEST_DIALOG(Choose(ID_SaveCommands), AnswerFileDialog(seen, target));
-    EXPECT_EQ(ReadBytes(target), "CHATSTR Script Triggers/Commands for \n"
-                                 "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n");
+    EXPECT_EQ(ReadBytes(target),
+              AsWritten("CHATSTR Script Triggers/Commands for \n"
+                        "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n"));
     EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
 }
 

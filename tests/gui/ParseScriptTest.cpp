@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -145,6 +147,7 @@ TEST_F(ParseScriptTest, Folder)
     ExpectEarlierScriptKept();
 }
 
+#ifndef _WIN32
 TEST_F(ParseScriptTest, FifoIsRefusedAtOnce)
 {
     LoadEarlierScript();
@@ -161,5 +164,6 @@ TEST_F(ParseScriptTest, ReadThatFailsIsAFailure)
     EXPECT_EQ(Load("/proc/self/mem", 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
     ExpectEarlierScriptKept();
 }
+#endif
 
 } // namespace

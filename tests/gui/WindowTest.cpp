@@ -125,9 +125,14 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
     Frame().LoadScript(dir.Write("long.ipt", ScriptWith(30, "a")));
     ASSERT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }));
     // As a user would, with the scroll bar: the cursor stays at the end.
-    // GTK moves the view again while it still lays out the text.
+    // GTK moves the view again while it still lays out the text; Windows'
+    // edit control moves its view only when told to show a place.
     ASSERT_TRUE(YieldUntil([] {
+#ifdef __WXMSW__
+        g_logWindow->ShowPosition(0);
+#else
         g_logWindow->SetScrollPos(wxVERTICAL, 0);
+#endif
         return TopVisibleLine() == 0;
     }));
 

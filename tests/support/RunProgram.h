@@ -19,8 +19,14 @@ struct ProgramResult
 const std::string& CommandsProgram();
 
 // Runs program with args; prepare, when given, runs in the child before exec
-// (to set limits, say).
+// (to set limits, say; POSIX only: on Windows the result is then that of a
+// program that did not run). Standard input is the test's own on POSIX,
+// empty on Windows.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::function<void()>& prepare = {});
+
+// The same with standard input read from the file at input.
+ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& input);
 
 #endif

@@ -1,0 +1,74 @@
+// POSIX: the child is forked, prepared and exec'd; its output comes back
+// through temporary files.
+#include "RunProgram.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string Slurp(std::FILE* file)
+{
+    std::string bytes;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    static_cast<void>(std::fclose(file));
+    return bytes;
+}
+
+} // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::function<void()>& prepare)
+{
+    // Temporary files rather than pipes: no deadlock whatever the child writes.
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ProgramResult result;
+    if (!out || !err)
+        return result;
+    static_cast<void>(std::fflush(nullptr));
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+    {
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
+    result.out = Slurp(out);
+    result.err = Slurp(err);
+    return result;
+}
+
+ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& input)
+{
+    return RunProgram(program, args, [&input] {
+        const int fd = ::open(input.c_str(), O_RDONLY);
+        if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0)
+            ::_exit(127);
+        ::close(fd);
+    });
+}
