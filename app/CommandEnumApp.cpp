@@ -4,6 +4,7 @@
 #include "CommandListText.h"
 #include "ScriptDropTarget.h"
 
+#include <wx/cmdline.h>
 #include <wx/panel.h>
 
 wxTextCtrl* g_logWindow = nullptr;
@@ -15,7 +16,15 @@ CommandEnumApp::~CommandEnumApp() = default;
 
 bool CommandEnumApp::OnInit()
 {
-    // The base class would parse the command line; this program takes none.
+    // One argument at most: a script to load at start, as a file manager or
+    // Explorer gives the file the user opened with the program. The base
+    // class's parsing is not used: it would add options of its own.
+    wxCmdLineParser commandLine(argc, argv);
+    commandLine.SetSwitchChars("-"); // a Windows path may start with "/"
+    commandLine.AddParam("script", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    if (commandLine.Parse() != 0)
+        return false;
+
     m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
                                    wxSize(310, 280));
     m_frame->Show(true);
@@ -36,5 +45,7 @@ bool CommandEnumApp::OnInit()
     m_frame->SendSizeEvent();
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
+    if (commandLine.GetParamCount() == 1)
+        m_frame->LoadScript(commandLine.GetParam(0));
     return true;
 }

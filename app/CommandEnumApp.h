@@ -17,6 +17,8 @@ public:
     CommandEnumApp();
     ~CommandEnumApp() override;
 
+    // Builds and shows the window; with a script as the one argument, loads
+    // it as File > Load does. False on a usage error (after showing it).
     bool OnInit() override;
 
     // Reads and scans the script at path. 1 when the whole file was read and

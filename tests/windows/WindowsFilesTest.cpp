@@ -1,2 +1,235 @@
+// Files on Windows: Unicode names through quorrin-commands' UTF-16 command
+// line, what is read (only disk files, shared with an editor that holds the
+// script open), CR LF line ends, and saves that fail without touching the
+// earlier file or leaving one behind.
+#include "Paths.h"
+#include "RunProgram.h"
+#include "SafeFileWriter.h"
+#include "ScriptReader.h"
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, X) {}
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr char kScript[] = "ON OUTCHAT {\r\n  CHATSTR \"hi\" == IF\r\n}\n; LOCALMSG\n";
+
+std::wstring Wide(const std::string& utf8)
+{
+    return fs::u8path(utf8).wstring();
+}
+
+std::vector<std::string> NamesIn(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Holds a file open as another program would, until it goes.
+class HeldOpen
+{
+public:
+    HeldOpen(const std::string& path, DWORD access, DWORD share)
+        : m_handle(::CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0,
+                                 nullptr))
+    {
+        EXPECT_NE(m_handle, INVALID_HANDLE_VALUE) << path;
+    }
+    ~HeldOpen() { ::CloseHandle(m_handle); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    HANDLE m_handle;
+};
+
+std::string ListOf(const std::string& name)
+{
+    return AsWritten("CHATSTR Script Triggers/Commands for " + name +
+                     "\n\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n"
+                     "COMMAND>> CHATSTR \"hi\" == IF\n");
+}
+
+TEST(WindowsPaths, BackslashSlashAndDriveEndTheFolder)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    for (const Case& c : {Case{"C:\\scripts\\q.ipt", "C:\\scripts\\", "q.ipt"},
+                          Case{"C:/scripts/q.ipt", "C:/scripts/", "q.ipt"},
+                          Case{"a/b\\q.ipt", "a/b\\", "q.ipt"}, Case{"C:q.ipt", "C:", "q.ipt"},
+                          Case{"\\\\server\\share\\q.ipt", "\\\\server\\share\\", "q.ipt"},
+                          Case{"q.ipt", "", "q.ipt"}})
+    {
+        EXPECT_EQ(quorrin::FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(quorrin::BaseName(c.path), c.name) << c.path;
+    }
+}
+
+// Names that the ANSI code page cannot hold, in folders that have them too.
+class UnicodeNames : public testing::TestWithParam<const char*>
+{
+protected:
+    TempDir m_dir;
+};
+
+TEST_P(UnicodeNames, ListPrintAndSaveThroughTheCommandLine)
+{
+    const std::string name = GetParam();
+    fs::create_directory(fs::u8path(m_dir / name));
+    const std::string script = m_dir.Write(name + "\\" + name + ".ipt", kScript);
+
+    const ProgramResult listed = RunProgram(CommandsProgram(), {script});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, ListOf(name + ".ipt")) << "the header names the file in UTF-8";
+
+    const ProgramResult numbered = RunProgram(CommandsProgram(), {"-n", script});
+    EXPECT_EQ(numbered.out, AsWritten(script + ":2: CHATSTR \"hi\" == IF\n"));
+
+    const std::string output = m_dir / (name + "-list.txt");
+    const ProgramResult saved = RunProgram(CommandsProgram(), {"-o", output, script});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(ReadBytes(output), ListOf(name + ".ipt"));
+
+    const ProgramResult tree = RunProgram(CommandsProgram(), {"-r", "-c", m_dir.Path().u8string()});
+    EXPECT_EQ(tree.out, AsWritten(script + ":1\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnicodeNames,
+                         testing::Values("donn\xc3\xa9" "es", "\xe6\x97\xa5\xe6\x9c\xac",
+                                         "\xce\xb1\xce\xb2 \xf0\x9f\x98\x80"));
+
+TEST(WindowsReading, OnlyDiskFilesAreRead)
+{
+    TempDir dir;
+    // A pipe with a server waiting, which a client's open would connect to.
+    const std::string pipe = "\\\\.\\pipe\\quorrin-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE, 4, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    struct Case
+    {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : {Case{dir.Path().u8string(), "Is a directory"},
+                          Case{"NUL", "not a regular file"}, Case{pipe, "not a regular file"},
+                          Case{dir / "missing.ipt", "No such file or directory"}})
+    {
+        const ProgramResult r = RunProgram(CommandsProgram(), {c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.path;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + c.path + ": " + c.reason + "\n"));
+    }
+    ::CloseHandle(server);
+}
+
+TEST(WindowsReading, AScriptThatAnEditorHoldsOpenStillReads)
+{
+    TempDir dir;
+    const std::string script = dir.Write("open.ipt", kScript);
+    // Editors differ in what they let others do; this one lets others read
+    // and write, but not delete or rename.
+    HeldOpen editor(script, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+    quorrin::platform::File file;
+    ASSERT_EQ(quorrin::OpenScript(script.c_str(), file).status, quorrin::ReadStatus::Ok);
+    std::string bytes;
+    EXPECT_EQ(quorrin::ReadWholeScript(file, bytes).status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(bytes, kScript);
+
+    const ProgramResult r = RunProgram(CommandsProgram(), {script});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, ListOf("open.ipt"));
+}
+
+TEST(WindowsReading, StandardInputFromAFileAndFromAPipe)
+{
+    TempDir dir;
+    const ProgramResult r =
+        RunProgramWithInput(CommandsProgram(), {"-"}, dir.Write("in.ipt", kScript));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, ListOf("(standard input)"));
+
+    // A pipe ends when its writer goes, which the system reports as an error.
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(::CreatePipe(&reader, &writer, nullptr, 0));
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(writer, kScript, sizeof kScript - 1, &written, nullptr));
+    ::CloseHandle(writer);
+    quorrin::platform::File pipe(reinterpret_cast<std::intptr_t>(reader));
+    std::string bytes;
+    EXPECT_EQ(quorrin::ReadWholeStream(pipe, bytes).status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(bytes, kScript);
+}
+
+TEST(WindowsSaving, LinesEndInCrLfAndNothingElseIsLeft)
+{
+    TempDir dir;
+    const std::string path = dir.Write("list.txt", "an earlier and much longer text\r\n");
+    // A lone CR stays as it is; a long piece is written in parts.
+    const std::string longLine(200000, 'x');
+    ASSERT_EQ(quorrin::SaveFile(path.c_str(), {"a\nb\r", "c\n\n", longLine + "\n"}).status,
+              quorrin::SaveStatus::Ok);
+    EXPECT_EQ(ReadBytes(path), "a\r\nb\rc\r\n\r\n" + longLine + "\r\n");
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"list.txt"});
+}
+
+TEST(WindowsSaving, DeviceIsWrittenInPlace)
+{
+    EXPECT_EQ(quorrin::SaveFile("NUL", {"x\n"}).status, quorrin::SaveStatus::Ok);
+}
+
+TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string target; // within the folder; empty for the earlier file
+        bool held;          // open in a program that lets nobody replace it
+        quorrin::SaveStatus status;
+        int error;
+    };
+    const Case cases[] = {
+        {"held open", "", true, quorrin::SaveStatus::WriteError, EACCES},
+        {"a folder", ".", false, quorrin::SaveStatus::OpenError, EISDIR},
+        {"in a missing folder", "gone/list.txt", false, quorrin::SaveStatus::OpenError, ENOENT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string earlier = "earlier\r\n";
+        const std::string kept = dir.Write("list.txt", earlier);
+        const std::string target = c.target.empty() ? kept : dir / c.target;
+        std::optional<HeldOpen> holder;
+        if (c.held)
+            holder.emplace(kept, GENERIC_READ, FILE_SHARE_READ);
+        const quorrin::SaveResult result = quorrin::SaveFile(target.c_str(), {"new\n"});
+        holder.reset();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(ReadBytes(kept), earlier);
+        EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"list.txt"});
+    }
+}
+
+} // namespace
