@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     // The arguments as the core takes paths (UTF-8 on Windows).
     std::vector<std::string> arguments = quorrin::platform::Arguments(argc, argv);
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);

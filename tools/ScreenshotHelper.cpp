@@ -63,8 +63,7 @@ int main(int argc, char** argv)
         LetTheWindowSettle();
         if (SaveWindowPicture(app.m_frame, picture))
             return 0;
-        std::fprintf(stderr, "screenshot_helper: cannot save %s\n",
-                     picture.utf8_string().c_str());
+        std::fprintf(stderr, "screenshot_helper: cannot save %s\n", picture.utf8_string().c_str());
         return 1;
     };
     // The toolkit is given no arguments: they are the tool's own.

@@ -89,8 +89,8 @@ bool ToWide(std::string_view utf8, std::wstring& wide)
     if (utf8.size() > INT_MAX)
         return false;
     const int size = static_cast<int>(utf8.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
+                                             nullptr, 0);
     if (length <= 0)
         return false;
     wide.resize(static_cast<std::size_t>(length));
@@ -115,8 +115,8 @@ int Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DW
     std::wstring wide;
     if (!ToWide(path, wide))
         return EILSEQ;
-    const HANDLE handle =
-        ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags,
+                                        nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     file = File(reinterpret_cast<std::intptr_t>(handle));
@@ -215,8 +215,8 @@ int File::Close()
 int OpenForReading(const char* path, File& file)
 {
     File opened;
-    const int error = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, opened);
+    const int error = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                           opened);
     // A folder does not open as a file at all: the system denies access.
     if (error == EACCES && IsFolder(path))
         return EISDIR;
@@ -317,7 +317,7 @@ int Examine(const char* path, PathKind& kind)
     if (!::GetFileInformationByHandle(Handle(opened), &info))
         return LastError();
     kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder
-                                                               : PathKind::Regular;
+                                                              : PathKind::Regular;
     return 0;
 }
 

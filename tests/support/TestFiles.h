@@ -47,7 +47,10 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const
+    {
+        return m_path;
+    }
     std::string operator/(const std::string& name) const
     {
         return (m_path / std::filesystem::u8path(name)).u8string();

@@ -44,8 +44,8 @@ class HeldOpen
 {
 public:
     HeldOpen(const std::string& path, DWORD access, DWORD share)
-        : m_handle(::CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0,
-                                 nullptr))
+        : m_handle(
+              ::CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr))
     {
         EXPECT_NE(m_handle, INVALID_HANDLE_VALUE) << path;
     }
@@ -113,7 +113,9 @@ TEST_P(UnicodeNames, ListPrintAndSaveThroughTheCommandLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnicodeNames,
-                         testing::Values("donn\xc3\xa9" "es", "\xe6\x97\xa5\xe6\x9c\xac",
+                         testing::Values("donn\xc3\xa9"
+                                         "es",
+                                         "\xe6\x97\xa5\xe6\x9c\xac",
                                          "\xce\xb1\xce\xb2 \xf0\x9f\x98\x80"));
 
 TEST(WindowsReading, OnlyDiskFilesAreRead)
@@ -121,17 +123,17 @@ TEST(WindowsReading, OnlyDiskFilesAreRead)
     TempDir dir;
     // A pipe with a server waiting, which a client's open would connect to.
     const std::string pipe = "\\\\.\\pipe\\quorrin-test-" + std::to_string(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_DUPLEX,
-                                             PIPE_TYPE_BYTE, 4, 4096, 4096, 0, nullptr);
+    const HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                             4, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     struct Case
     {
         std::string path;
         std::string reason;
     };
-    for (const Case& c : {Case{dir.Path().u8string(), "Is a directory"},
-                          Case{"NUL", "not a regular file"}, Case{pipe, "not a regular file"},
-                          Case{dir / "missing.ipt", "No such file or directory"}})
+    for (const Case& c :
+         {Case{dir.Path().u8string(), "Is a directory"}, Case{"NUL", "not a regular file"},
+          Case{pipe, "not a regular file"}, Case{dir / "missing.ipt", "No such file or directory"}})
     {
         const ProgramResult r = RunProgram(CommandsProgram(), {c.path});
         EXPECT_EQ(r.exitCode, 1) << c.path;
@@ -163,8 +165,8 @@ TEST(WindowsReading, AScriptThatAnEditorHoldsOpenStillReads)
 TEST(WindowsReading, StandardInputFromAFileAndFromAPipe)
 {
     TempDir dir;
-    const ProgramResult r =
-        RunProgramWithInput(CommandsProgram(), {"-"}, dir.Write("in.ipt", kScript));
+    const ProgramResult r = RunProgramWithInput(CommandsProgram(), {"-"},
+                                                dir.Write("in.ipt", kScript));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, ListOf("(standard input)"));
 

@@ -54,6 +54,8 @@ TEST_P(WindowsNames, LoadAndSaveThroughTheMenus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WindowsNames,
-                         testing::Values("donn\xc3\xa9" "es", "\xe6\x97\xa5\xe6\x9c\xac"));
+                         testing::Values("donn\xc3\xa9"
+                                         "es",
+                                         "\xe6\x97\xa5\xe6\x9c\xac"));
 
 } // namespace
