@@ -2,6 +2,8 @@
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
 
+#include "LoadInProgress.h"
+
 #include "CommandListText.h"
 
 #include <wx/filedlg.h>
@@ -13,6 +15,7 @@ wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
     EVT_MENU(ID_LoadScript, CommandEnumFrame::OnLoadScript)
     EVT_MENU(ID_Quit, CommandEnumFrame::OnQuit)
     EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
+    EVT_CLOSE(CommandEnumFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 void CommandEnumFrame::LoadScript(const wxString& path)
@@ -57,4 +60,15 @@ void CommandEnumFrame::OnAbout(wxCommandEvent&)
 void CommandEnumFrame::OnQuit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void CommandEnumFrame::OnClose(wxCloseEvent& event)
+{
+    // A load still writes to the log; the window goes as soon as it stops.
+    if (LoadInProgress::Running())
+    {
+        LoadInProgress::CloseWhenDone(!event.CanVeto());
+        return;
+    }
+    event.Skip();
 }

@@ -1,5 +1,5 @@
 // The window beyond its menus: a file dropped onto it, the log following its
-// newest line, and the icon.
+// newest line, the window answering while a load runs, and the icon.
 #include "AppIcons.h"
 #include "GuiTest.h"
 #include "TestFiles.h"
@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <utility>
@@ -134,6 +135,79 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
     Frame().LoadScript(dir.Write("longer.ipt", ScriptWith(30, "b")));
     EXPECT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }))
         << "bottom line " << BottomVisibleLine() << " of " << LastLine();
+}
+
+// A load lets the window handle input between its steps: what waits in the
+// event loop when it starts has run by the time it ends.
+class DuringALoad : public testing::Test
+{
+protected:
+    TempDir m_dir;
+    std::string m_script = m_dir.Write("first.ipt", ScriptWith(3, "a"));
+    std::string m_report = ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                           "COMMAND>> CHATSTR \"a0\" == IF\n"
+                           "COMMAND>> CHATSTR \"a1\" == IF\n"
+                           "COMMAND>> CHATSTR \"a2\" == IF\n"
+                           ">> Finished parsing;\n";
+};
+
+TEST_F(DuringALoad, MenusAnswerButLoadAndSaveWait)
+{
+    const wxString before = LogText();
+    bool ran = false, loadEnabled = true, saveEnabled = true, exitEnabled = false;
+    wxString logThen;
+    Frame().CallAfter([&] {
+        ran = true;
+        loadEnabled = Frame().m_fileMenu->IsEnabled(ID_LoadScript);
+        saveEnabled = Frame().m_fileMenu->IsEnabled(ID_SaveCommands);
+        exitEnabled = Frame().m_fileMenu->IsEnabled(ID_Quit);
+        logThen = LogText();
+        // Disabled, neither shows its dialog.
+        Frame().ProcessCommand(ID_LoadScript);
+        Frame().ProcessCommand(ID_SaveCommands);
+    });
+
+    Frame().LoadScript(m_script);
+
+    ASSERT_TRUE(ran) << "the window answered nothing during the load";
+    EXPECT_FALSE(loadEnabled);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_TRUE(exitEnabled);
+    EXPECT_TRUE(logThen.StartsWith(before + ">> Quorrin opened successfully;"));
+    EXPECT_FALSE(logThen.Contains(">> Finished parsing;"));
+    EXPECT_EQ(LogText(), before + m_report);
+    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_LoadScript));
+    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_SaveCommands));
+}
+
+TEST_F(DuringALoad, DroppedFileLoadsAfterIt)
+{
+    const std::string second = m_dir.Write("second.ipt", ScriptWith(1, "b"));
+    const wxString before = LogText();
+    Frame().CallAfter([&second] { Drop({second}); });
+
+    Frame().LoadScript(m_script);
+
+    EXPECT_EQ(LogText(), before + m_report);
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("first.ipt"), wxString("3 commands")));
+    EXPECT_TRUE(YieldUntil([] { return StatusTexts().first == "second.ipt"; }));
+    EXPECT_EQ(LogText(), before + m_report +
+                             ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                             "COMMAND>> CHATSTR \"b0\" == IF\n"
+                             ">> Finished parsing;\n");
+}
+
+TEST_F(DuringALoad, ExitStopsItAndClosesTheWindow)
+{
+    const wxString before = LogText();
+    Frame().CallAfter([] { Frame().ProcessCommand(ID_Quit); });
+    wxWeakRef<wxWindow> frame(&Frame());
+
+    Frame().LoadScript(m_script);
+
+    EXPECT_TRUE(App().m_fileName.empty()) << "a stopped load changes nothing";
+    EXPECT_TRUE(App().m_commandList.empty());
+    EXPECT_TRUE(YieldUntil([&frame] { return !frame; }));
 }
 
 // Drags the file from the status bar to the point at within onto, with the
