@@ -1,0 +1,6 @@
+#include "ChosenPath.h"
+
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+    return dialog.GetPath();
+}
