@@ -1,6 +1,0 @@
-#include "ChosenPath.h"
-
-wxString ChosenPath(const wxFileDialog& dialog)
-{
-    return dialog.GetPath();
-}
