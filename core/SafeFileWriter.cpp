@@ -1,9 +1,12 @@
 #include "SafeFileWriter.h"
 
+#include "ScriptReader.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quorrin
 {
@@ -11,21 +14,68 @@ namespace quorrin
 namespace
 {
 
-int WritePieces(platform::File& file, std::initializer_list<std::string_view> pieces)
+using Pieces = std::initializer_list<std::string_view>;
+
+// A new file gets a pause point for tests after its first piece, when it is
+// neither empty nor whole.
+int WritePieces(platform::File& file, Pieces pieces, bool newFile = false)
 {
+    bool first = true;
     for (std::string_view piece : pieces)
+    {
         if (const int error = platform::WriteAll(file, piece))
             return error;
+        if (newFile && std::exchange(first, false))
+            platform::PausePointForTests();
+    }
     return 0;
 }
 
-SaveResult ReplaceFile(const std::string& target, bool exists,
-                       std::initializer_list<std::string_view> pieces)
+// Where a new file in target's place would lose what target has. The
+// earlier bytes are kept in memory and put back when anything fails.
+SaveResult RewriteInPlace(const std::string& target, Pieces pieces)
+{
+    platform::File file;
+    if (const int error = platform::OpenForRewrite(target, file))
+        return {SaveStatus::OpenError, error};
+    std::string earlier;
+    const ReadResult read = ReadWholeScript(file, earlier);
+    if (read.status != ReadStatus::Ok)
+        return {SaveStatus::OpenError, read.status == ReadStatus::TooLarge ? ENOMEM : read.error};
+
+    std::uint64_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    int error = platform::Rewind(file);
+    if (!error)
+        error = WritePieces(file, pieces);
+    if (!error && size < earlier.size())
+        error = platform::Resize(file, size);
+    if (!error)
+        error = platform::Sync(file);
+    if (!error)
+        error = file.Close();
+    if (!error)
+        return {SaveStatus::Ok, 0};
+    if (file.IsOpen())
+    {
+        // Best effort: the save has failed whatever happens here.
+        if (!platform::Rewind(file) && !platform::WriteAll(file, earlier) &&
+            !platform::Resize(file, earlier.size()))
+            static_cast<void>(platform::Sync(file));
+    }
+    return {SaveStatus::WriteError, error};
+}
+
+SaveResult ReplaceFile(const std::string& target, bool exists, Pieces pieces)
 {
     platform::NewFile created;
-    if (const int error = platform::CreateBeside(target, exists, created))
+    bool inPlace = false;
+    if (const int error = platform::CreateBeside(target, exists, created, inPlace))
         return {SaveStatus::OpenError, error};
-    int error = WritePieces(created.file, pieces);
+    if (inPlace)
+        return RewriteInPlace(target, pieces);
+    int error = WritePieces(created.file, pieces, true);
     if (!error)
         error = platform::Commit(created, target);
     if (!error)
@@ -34,13 +84,10 @@ SaveResult ReplaceFile(const std::string& target, bool exists,
     return {SaveStatus::WriteError, error};
 }
 
-// A FIFO or a device: nothing can be renamed over it, and it holds no
-// earlier content to lose.
-SaveResult WriteInPlace(const char* path, std::initializer_list<std::string_view> pieces)
+// A FIFO, a device or an open descriptor: nothing can be renamed over it,
+// and it holds no earlier content to lose.
+SaveResult WriteThrough(platform::File& file, Pieces pieces)
 {
-    platform::File file;
-    if (const int error = platform::OpenInPlace(path, file))
-        return {SaveStatus::OpenError, error};
     int error = WritePieces(file, pieces);
     const int closed = file.Close();
     if (!error)
@@ -50,21 +97,35 @@ SaveResult WriteInPlace(const char* path, std::initializer_list<std::string_view
 
 } // namespace
 
-SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces)
+SaveResult SaveFile(const char* path, Pieces pieces)
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
-    platform::PathKind kind = platform::PathKind::Missing;
-    if (const int error = platform::Examine(path, kind))
+    platform::SaveTarget target;
+    if (const int error = platform::Locate(path, target))
         return {SaveStatus::OpenError, error};
-    if (kind == platform::PathKind::Folder)
+    using Kind = platform::SaveTarget::Kind;
+    switch (target.kind)
+    {
+    case Kind::Folder:
         return {SaveStatus::OpenError, EISDIR};
-    if (kind == platform::PathKind::Other)
-        return WriteInPlace(path, pieces);
-    std::string target = path;
-    if (const int error = platform::ResolveLinks(target))
-        return {SaveStatus::OpenError, error};
-    return ReplaceFile(target, kind == platform::PathKind::Regular, pieces);
+    case Kind::Descriptor:
+        return WriteThrough(target.descriptor, pieces);
+    case Kind::Other:
+    {
+        platform::File file;
+        if (const int error = platform::OpenInPlace(target.path.c_str(), file))
+            return {SaveStatus::OpenError, error};
+        return WriteThrough(file, pieces);
+    }
+    case Kind::Regular:
+        if (const int error = platform::CheckWritable(target.path))
+            return {SaveStatus::OpenError, error};
+        return ReplaceFile(target.path, true, pieces);
+    case Kind::Missing:
+        break;
+    }
+    return ReplaceFile(target.path, false, pieces);
 }
 
 } // namespace quorrin
