@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -305,8 +306,7 @@ bool NamesOwnDescriptor(const std::string& path, int& fd)
         return false;
     if (!IsOwnDescriptorFolder(std::string(FolderOf(path))))
         return false;
-    fd = std::atoi(std::string(name).c_str());
-    return true;
+    return std::from_chars(name.data(), name.data() + name.size(), fd).ec == std::errc();
 }
 
 int DuplicateForWriting(int fd, File& file)
