@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -67,21 +68,39 @@ SaveResult RewriteInPlace(const std::string& target, Pieces pieces)
     return {SaveStatus::WriteError, error};
 }
 
+// Removes the new file on every way out but a successful commit, an
+// exception included.
+class UncommittedFile
+{
+public:
+    ~UncommittedFile()
+    {
+        if (!m_committed)
+            platform::Discard(m_created);
+    }
+    platform::NewFile& operator*() { return m_created; }
+    void Committed() { m_committed = true; }
+
+private:
+    platform::NewFile m_created;
+    bool m_committed = false;
+};
+
 SaveResult ReplaceFile(const std::string& target, bool exists, Pieces pieces)
 {
-    platform::NewFile created;
+    UncommittedFile created;
     bool inPlace = false;
-    if (const int error = platform::CreateBeside(target, exists, created, inPlace))
+    if (const int error = platform::CreateBeside(target, exists, *created, inPlace))
         return {SaveStatus::OpenError, error};
     if (inPlace)
         return RewriteInPlace(target, pieces);
-    int error = WritePieces(created.file, pieces, true);
+    int error = WritePieces((*created).file, pieces, true);
     if (!error)
-        error = platform::Commit(created, target);
-    if (!error)
-        return {SaveStatus::Ok, 0};
-    platform::Discard(created);
-    return {SaveStatus::WriteError, error};
+        error = platform::Commit(*created, target);
+    if (error)
+        return {SaveStatus::WriteError, error};
+    created.Committed();
+    return {SaveStatus::Ok, 0};
 }
 
 // A FIFO, a device or an open descriptor: nothing can be renamed over it,
@@ -95,9 +114,7 @@ SaveResult WriteThrough(platform::File& file, Pieces pieces)
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
-} // namespace
-
-SaveResult SaveFile(const char* path, Pieces pieces)
+SaveResult Save(const char* path, Pieces pieces)
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
@@ -126,6 +143,20 @@ SaveResult SaveFile(const char* path, Pieces pieces)
         break;
     }
     return ReplaceFile(target.path, false, pieces);
+}
+
+} // namespace
+
+SaveResult SaveFile(const char* path, Pieces pieces)
+{
+    try
+    {
+        return Save(path, pieces);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {SaveStatus::WriteError, ENOMEM};
+    }
 }
 
 } // namespace quorrin

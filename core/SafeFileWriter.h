@@ -47,7 +47,8 @@ struct SaveResult
 };
 
 // Writes the pieces, one after the other, as the whole content of path
-// (resolved against the current directory when relative).
+// (resolved against the current directory when relative). Throws nothing:
+// memory running out on the way is a WriteError with ENOMEM.
 SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
 
 } // namespace quorrin
