@@ -15,11 +15,18 @@ namespace quorrin
 namespace
 {
 
-using Pieces = std::initializer_list<std::string_view>;
+// The pieces of either form of SaveFile, without copying the list.
+struct Pieces
+{
+    const std::string_view* first;
+    const std::string_view* last;
+    const std::string_view* begin() const { return first; }
+    const std::string_view* end() const { return last; }
+};
 
 // A new file gets a pause point for tests after its first piece, when it is
 // neither empty nor whole.
-int WritePieces(platform::File& file, Pieces pieces, bool newFile = false)
+int WritePieces(platform::File& file, const Pieces& pieces, bool newFile = false)
 {
     bool first = true;
     for (std::string_view piece : pieces)
@@ -34,7 +41,7 @@ int WritePieces(platform::File& file, Pieces pieces, bool newFile = false)
 
 // Where a new file in target's place would lose what target has. The
 // earlier bytes are kept in memory and put back when anything fails.
-SaveResult RewriteInPlace(const std::string& target, Pieces pieces)
+SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
 {
     platform::File file;
     if (const int error = platform::OpenForRewrite(target, file))
@@ -86,7 +93,7 @@ private:
     bool m_committed = false;
 };
 
-SaveResult ReplaceFile(const std::string& target, bool exists, Pieces pieces)
+SaveResult ReplaceFile(const std::string& target, bool exists, const Pieces& pieces)
 {
     UncommittedFile created;
     bool inPlace = false;
@@ -105,7 +112,7 @@ SaveResult ReplaceFile(const std::string& target, bool exists, Pieces pieces)
 
 // A FIFO, a device or an open descriptor: nothing can be renamed over it,
 // and it holds no earlier content to lose.
-SaveResult WriteThrough(platform::File& file, Pieces pieces)
+SaveResult WriteThrough(platform::File& file, const Pieces& pieces)
 {
     int error = WritePieces(file, pieces);
     const int closed = file.Close();
@@ -114,7 +121,7 @@ SaveResult WriteThrough(platform::File& file, Pieces pieces)
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
-SaveResult Save(const char* path, Pieces pieces)
+SaveResult Save(const char* path, const Pieces& pieces)
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
@@ -145,9 +152,7 @@ SaveResult Save(const char* path, Pieces pieces)
     return ReplaceFile(target.path, false, pieces);
 }
 
-} // namespace
-
-SaveResult SaveFile(const char* path, Pieces pieces)
+SaveResult SavePieces(const char* path, const Pieces& pieces)
 {
     try
     {
@@ -157,6 +162,18 @@ SaveResult SaveFile(const char* path, Pieces pieces)
     {
         return {SaveStatus::WriteError, ENOMEM};
     }
+}
+
+} // namespace
+
+SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces)
+{
+    return SavePieces(path, Pieces{pieces.begin(), pieces.end()});
+}
+
+SaveResult SaveFile(const char* path, const std::vector<std::string_view>& pieces)
+{
+    return SavePieces(path, Pieces{pieces.data(), pieces.data() + pieces.size()});
 }
 
 } // namespace quorrin

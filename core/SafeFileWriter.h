@@ -29,6 +29,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace quorrin
 {
@@ -50,6 +51,8 @@ struct SaveResult
 // (resolved against the current directory when relative). Throws nothing:
 // memory running out on the way is a WriteError with ENOMEM.
 SaveResult SaveFile(const char* path, std::initializer_list<std::string_view> pieces);
+// The same for pieces whose number is known only at run time.
+SaveResult SaveFile(const char* path, const std::vector<std::string_view>& pieces);
 
 } // namespace quorrin
 

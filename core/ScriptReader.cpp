@@ -75,6 +75,56 @@ ReadResult ReadWholeScript(platform::File& file, std::string& bytes)
     return result;
 }
 
+// Standard input, kept apart from the reading of files: a stream has no
+// size to go by, and what it holds is all there is.
+namespace
+{
+
+ReadResult ReadStreamInto(platform::File& stream, std::string& bytes)
+{
+    std::size_t used = 0;
+    bytes.resize(std::size_t{64} * 1024);
+    for (;;)
+    {
+        if (used == bytes.size())
+        {
+            if (bytes.size() > bytes.max_size() / 2)
+                return {ReadStatus::TooLarge, 0};
+            bytes.resize(bytes.size() * 2);
+        }
+        std::size_t got = 0;
+        if (const int error = platform::ReadSome(stream, bytes.data() + used, bytes.size() - used,
+                                                 got))
+            return {ReadStatus::ReadError, error};
+        if (got == 0)
+            break;
+        used += got;
+    }
+    bytes.resize(used);
+    return {ReadStatus::Ok, 0};
+}
+
+} // namespace
+
+ReadResult ReadWholeStream(platform::File& stream, std::string& bytes)
+{
+    bytes.clear();
+    ReadResult result{ReadStatus::TooLarge, 0};
+    try
+    {
+        result = ReadStreamInto(stream, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (const std::length_error&)
+    {
+    }
+    if (result.status != ReadStatus::Ok)
+        std::string().swap(bytes);
+    return result;
+}
+
 std::string ReadFailureReason(const ReadResult& result)
 {
     if (result.status == ReadStatus::TooLarge)

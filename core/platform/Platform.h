@@ -47,6 +47,18 @@ int OpenForReading(const char* path, File& file);
 // The size of an open file; false when the system does not know it.
 bool SizeOf(const File& file, std::uint64_t& size);
 
+// Standard input as a File of its own (a duplicate of the process's, so that
+// closing it leaves standard input open), whatever it is: a pipe, a
+// terminal, a redirected file. 0, or the error (EBADF when it is closed).
+int OpenStandardInput(File& file);
+
+// Whether path, following links, names the same regular file as the open
+// file: the same file system and the same file on it (device and inode; on
+// Windows volume serial number and file index), so that hard links and
+// links to it count too. False when path names nothing, cannot be examined,
+// or either is no regular file (a terminal or a pipe is never "the same").
+bool SameFile(const File& file, const char* path);
+
 // Reads up to size bytes; got is 0 at the end of the file. 0 or the error.
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);
 

@@ -388,6 +388,24 @@ int OpenForReading(const char* path, File& file)
     return 0;
 }
 
+int OpenStandardInput(File& file)
+{
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    file = File(fd);
+    return 0;
+}
+
+bool SameFile(const File& file, const char* path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(Fd(file), &opened) == 0 && ::stat(path, &named) == 0 &&
+           S_ISREG(opened.st_mode) && S_ISREG(named.st_mode) && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 bool SizeOf(const File& file, std::uint64_t& size)
 {
     struct stat info = {};

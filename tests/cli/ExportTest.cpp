@@ -374,9 +374,10 @@ TEST(CliOutput, OutputWithoutFileIsAUsageError)
     {
         const ProgramResult result = RunCommands({option});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err,
-                  std::string("quorrin-commands: option '") + option +
-                      "' needs a FILE\nusage: quorrin-commands [-n] [-o FILE] SCRIPT\n");
+        EXPECT_EQ(
+            result.err,
+            std::string("quorrin-commands: option '") + option +
+                "' needs a FILE\nusage: quorrin-commands [-n | -c] [-r] [-o FILE] SCRIPT...\n");
     }
 }
 
