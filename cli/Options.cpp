@@ -3,7 +3,8 @@
 #include <getopt.h>
 
 const char kUsage[] = "usage: quorrin-commands [-n | -c] [-r] [-o FILE] SCRIPT...\n";
-const char kHelp[] = "Lists the CHATSTR trigger commands of Iptscrae scripts, one script after\n"
+const char kHelp[] = "\n"
+                     "Lists the CHATSTR trigger commands of Iptscrae scripts, one script after\n"
                      "the other in the order given; - reads a script from standard input.\n"
                      "\n"
                      "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"

@@ -2,6 +2,7 @@
 
 #include "LargeBuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -82,8 +83,14 @@ namespace
 
 ReadResult ReadStreamInto(platform::File& stream, std::string& bytes)
 {
+    // A redirected file tells its size: room for all of it (and one byte
+    // to see the end) at once. Only a hint; the end of the stream decides.
+    std::size_t capacity = std::size_t{64} * 1024;
+    std::uint64_t size = 0;
+    if (platform::SizeOf(stream, size) && size < bytes.max_size())
+        capacity = std::max(capacity, static_cast<std::size_t>(size) + 1);
     std::size_t used = 0;
-    bytes.resize(std::size_t{64} * 1024);
+    bytes.resize(capacity);
     for (;;)
     {
         if (used == bytes.size())
