@@ -78,6 +78,45 @@ inline bool SaveInChild(const std::string& path, const std::string& bytes,
     return pid > 0 && WaitForChild(pid) == 0 && received;
 }
 
+// For a child about to save: stops it at the save's pause point, in the
+// middle of writing the new file, gives that file a name first when named,
+// and puts back the default of the stop signals that whoever started the
+// tests left ignored (a shell does so for jobs it starts in the background).
+inline void PrepareStoppableSave(bool named)
+{
+    ::setenv("QUORRIN_TEST_SAVE_PAUSE", "1", 1);
+    if (named)
+        ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        struct sigaction action = {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
+}
+
+// Waits until the child has stopped at the pause point; false when it ended
+// instead.
+inline bool WaitUntilStopped(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+// Sends the stopped child signal (none when 0), lets it go on and returns
+// how it ended, as waitpid reports it.
+inline int SignalAndReap(pid_t pid, int signal)
+{
+    if (signal)
+        ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
+}
+
 inline ProgramResult RunCommands(const std::vector<std::string>& args,
                                  rlim_t fileSizeLimit = RLIM_INFINITY)
 {
