@@ -19,21 +19,6 @@ void ReportFailure(const std::string& file, const std::string& reason)
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), reason.c_str());
 }
 
-std::string LineNumbered(const std::string& script, const quorrin::ScriptScan& scan)
-{
-    std::string out;
-    for (std::size_t i = 0; i < scan.commands.size(); ++i)
-    {
-        out += script;
-        out += ':';
-        out += std::to_string(scan.keywordLines[i]);
-        out += ": ";
-        out.append(scan.text, scan.commands[i].offset, scan.commands[i].length);
-        out += '\n';
-    }
-    return out;
-}
-
 bool ReadScript(const std::string& script, std::string& bytes)
 {
     quorrin::platform::File file;
@@ -64,13 +49,13 @@ int ListCommands(const Options& options)
     std::string lines;
     if (options.lineNumbers)
     {
-        lines = LineNumbered(options.script, quorrin::ScanScript(std::move(bytes), true));
+        const std::string prefix = options.script + ':';
+        lines = quorrin::CollectCommandList(bytes, {prefix, true, ": "}).lines;
     }
     else
     {
-        const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(bytes));
         header = quorrin::CommandListHeader(quorrin::BaseName(options.script));
-        lines = quorrin::CommandLines(scan.text, scan.commands);
+        lines = quorrin::CollectCommandList(bytes).lines;
     }
 
     if (options.output)

@@ -90,6 +90,9 @@ void Discard(NewFile& created);
 // writing, failing at once rather than waiting for a reader.
 int OpenInPlace(const char* path, File& file);
 
+// The number of processors this process may run on, at least 1.
+unsigned UsableProcessors();
+
 // Advice that a buffer will be filled soon, whole: on systems that can, use
 // large pages for it. Changes no contents or results.
 void AdviseLargeBuffer(void* data, std::size_t size);
