@@ -7,6 +7,52 @@ namespace
 
 const wxUniChar kReplacement(0xFFFD);
 
+// The length of the well-formed UTF-8 sequence at at, or 0 where there is
+// none: the toolkit's decoder also takes encoded surrogates, code points past
+// U+10FFFF and overlong forms, which the text view then refuses.
+std::size_t Utf8SequenceAt(const unsigned char* at, const unsigned char* end)
+{
+    const unsigned char lead = *at;
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || static_cast<std::size_t>(end - at) < length || at[1] < low || at[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (at[i] < 0x80 || at[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end)
+    {
+        const std::size_t length = Utf8SequenceAt(at, end);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 bool IsUndefinedIn1252(unsigned char b)
 {
     return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
@@ -58,10 +104,7 @@ void ShowControls(wxString& text)
 
 } // namespace
 
-ScriptDecoder::ScriptDecoder(std::string_view script)
-    : m_utf8(wxConvUTF8.ToWChar(nullptr, 0, script.data(), script.size()) != wxCONV_FAILED)
-{
-}
+ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {}
 
 wxString ScriptDecoder::operator()(std::string_view bytes) const
 {

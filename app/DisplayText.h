@@ -2,7 +2,8 @@
 // become text for the log, and file names go between the toolkit's strings
 // and the bytes the file system has.
 //
-// Promises: a script that is valid UTF-8 shows as UTF-8, any other as
+// Promises: a script that is valid UTF-8 shows as UTF-8, any other (encoded
+// surrogates, code points past U+10FFFF and overlong forms included) as
 // Windows-1252; the five bytes that code page leaves undefined show as
 // U+FFFD and control bytes (NUL among them) as their visible control
 // pictures, so no line ever shows empty or cut short.

@@ -1,15 +1,17 @@
-// What the export tests share: running quorrin-commands in a child process,
-// optionally under a file-size limit, and listing a folder to show that a
-// save left nothing behind.
+// What the export tests share: running quorrin-commands or a save in a child
+// process, optionally under a file-size limit or as another user, and listing
+// a folder to show that a save left nothing behind.
 #ifndef QUORRIN_TESTS_EXPORTSUPPORT_H
 #define QUORRIN_TESTS_EXPORTSUPPORT_H
 
 #include "RunProgram.h"
+#include "SafeFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +53,29 @@ inline int WaitForChild(pid_t pid)
     {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Saves bytes to path in a forked child, once prepare (limits, another user)
+// has run there and returned true; false when it did not or the child failed.
+inline bool SaveInChild(const std::string& path, const std::string& bytes,
+                        const std::function<bool()>& prepare, quorrin::SaveResult& result)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(channel[0]);
+        if (!prepare())
+            ::_exit(1);
+        const quorrin::SaveResult saved = quorrin::SaveFile(path.c_str(), {bytes});
+        ::_exit(::write(channel[1], &saved, sizeof saved) == sizeof saved ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const bool received = pid > 0 && ::read(channel[0], &result, sizeof result) == sizeof result;
+    ::close(channel[0]);
+    return pid > 0 && WaitForChild(pid) == 0 && received;
 }
 
 inline ProgramResult RunCommands(const std::vector<std::string>& args,
