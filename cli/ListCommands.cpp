@@ -26,7 +26,7 @@ enum class Outcome
 
 // The one place where a script's list takes its form and goes to the sink.
 // name is the script as shown: the path given, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name, std::string bytes,
+bool PutScriptList(const Options& options, const std::string& name, const std::string& bytes,
                    ListSink& sink)
 {
     std::vector<std::string> pieces;
@@ -81,8 +81,7 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
         ReportFailure(name, quorrin::ReadFailureReason(result));
         return Outcome::Unreadable;
     }
-    return PutScriptList(options, name, std::move(bytes), sink) ? Outcome::Listed
-                                                                : Outcome::OutputFailed;
+    return PutScriptList(options, name, bytes, sink) ? Outcome::Listed : Outcome::OutputFailed;
 }
 
 // What one script argument stands for: itself, or with -r the scripts
