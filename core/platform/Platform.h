@@ -151,6 +151,9 @@ int OpenInPlace(const char* path, File& file);
 // a known moment of a save; does nothing otherwise.
 void PausePointForTests();
 
+// The number of processors this process may run on, at least 1.
+unsigned UsableProcessors();
+
 // Advice that a buffer will be filled soon, whole: on systems that can, use
 // large pages for it. Changes no contents or results.
 void AdviseLargeBuffer(void* data, std::size_t size);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -622,6 +623,19 @@ void PausePointForTests()
 {
     if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
         static_cast<void>(std::raise(SIGSTOP));
+}
+
+unsigned UsableProcessors()
+{
+#ifdef __linux__
+    // The affinity mask, so that `taskset` and container limits count.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&usable));
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 void AdviseLargeBuffer(void* data, std::size_t size)
