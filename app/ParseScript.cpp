@@ -32,19 +32,17 @@ int CommandEnumApp::ParseScript(wxString path)
     }
 
     const ScriptDecoder decode(bytes);
-    quorrin::ScriptScan scan = quorrin::ScanScript(std::move(bytes));
-    std::string lines = quorrin::CommandLines(scan.text, scan.commands);
-    std::string().swap(scan.text);
+    quorrin::CommandList list = quorrin::CollectCommandList(bytes);
+    std::string().swap(bytes);
 
     // One append for all the lines: the text view is slow to grow line by line.
-    wxString report = decode(lines);
-    report += scan.commands.empty()
-                  ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
-                  : ">> Finished parsing;\n";
+    wxString report = decode(list.lines);
+    report += list.count == 0 ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
+                              : ">> Finished parsing;\n";
 
     m_fileName = FileNameText(quorrin::BaseName(pathBytes));
-    m_commandList = std::move(lines);
-    m_commandCount = static_cast<int>(scan.commands.size());
+    m_commandList = std::move(list.lines);
+    m_commandCount = static_cast<int>(list.count);
     *g_logWindow << report;
     return 1;
 }
