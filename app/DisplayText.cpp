@@ -287,3 +287,12 @@ void InstallFileNameConversion()
     static FileNameConversion conversion;
     wxConvFileName = &conversion;
 }
+
+ArgumentsText::ArgumentsText(int argc, char** argv) : m_count(argc)
+{
+    for (int i = 0; i < argc; ++i)
+        m_text.push_back(DecodeFileName(argv[i], false));
+    for (std::wstring& text : m_text)
+        m_values.push_back(text.data());
+    m_values.push_back(nullptr);
+}

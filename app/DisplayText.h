@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ScriptDecoder
 {
@@ -41,5 +42,25 @@ wxString FileNameShown(const wxString& name);
 // file dialogs and drops hand over names byte for byte. Once, before any
 // window exists.
 void InstallFileNameConversion();
+
+// The program's arguments as the toolkit's strings, each taken as a file name
+// is, for the toolkit's entry point: its own conversion drops an argument
+// that is not text in the locale's encoding.
+class ArgumentsText
+{
+public:
+    ArgumentsText(int argc, char** argv);
+    ArgumentsText(const ArgumentsText&) = delete;
+    ArgumentsText& operator=(const ArgumentsText&) = delete;
+
+    // What the entry point takes, and may rearrange.
+    int& Count() { return m_count; }
+    wxChar** Values() { return m_values.data(); }
+
+private:
+    std::vector<std::wstring> m_text;
+    std::vector<wxChar*> m_values;
+    int m_count;
+};
 
 #endif
