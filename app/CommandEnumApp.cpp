@@ -2,6 +2,7 @@
 
 #include "CommandEnumFrame.h"
 #include "CommandListText.h"
+#include "DisplayText.h"
 #include "ScriptDropTarget.h"
 
 #include <wx/panel.h>
@@ -15,6 +16,8 @@ CommandEnumApp::~CommandEnumApp() = default;
 
 bool CommandEnumApp::OnInit()
 {
+    // The toolkit has set its own by now.
+    InstallFileNameConversion();
     // The base class would parse the command line; this program takes none.
     m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
                                    wxSize(310, 280));
