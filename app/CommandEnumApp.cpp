@@ -2,9 +2,21 @@
 
 #include "CommandEnumFrame.h"
 #include "CommandListText.h"
+#include "DisplayText.h"
 #include "ScriptDropTarget.h"
 
+#include <wx/msgout.h>
 #include <wx/panel.h>
+
+namespace
+{
+
+void PrintToStandardOutput(const wxString& text)
+{
+    wxMessageOutputStderr(stdout).Output(text);
+}
+
+} // namespace
 
 LogWindow* g_logWindow = nullptr;
 wxTextCtrl* g_inputControl = nullptr;
@@ -15,7 +27,14 @@ CommandEnumApp::~CommandEnumApp() = default;
 
 bool CommandEnumApp::OnInit()
 {
-    // The base class would parse the command line; this program takes none.
+    // The toolkit has set its own by now.
+    InstallFileNameConversion();
+    // The toolkit's command-line parser, through the handlers below.
+    if (!wxApp::OnInit())
+        return false;
+    if (m_exitWithoutWindow >= 0)
+        return true;
+
     m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
                                    wxSize(310, 280));
     m_frame->Show(true);
@@ -35,5 +54,55 @@ bool CommandEnumApp::OnInit()
     m_frame->SendSizeEvent();
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
+    // Once the event loop runs, as a choice in File > Load would come.
+    if (!m_scriptArgument.empty())
+        CallAfter([this] { m_frame->LoadScript(m_scriptArgument); });
     return true;
+}
+
+void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    static const wxCmdLineEntryDesc options[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "show the version and exit", wxCMD_LINE_VAL_NONE,
+         0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "SCRIPT", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL},
+        wxCMD_LINE_DESC_END};
+    parser.SetDesc(options);
+    parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
+                   "Given SCRIPT, loads it at start as File > Load would.\n");
+}
+
+bool CommandEnumApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.Found("version"))
+    {
+        PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
+        m_exitWithoutWindow = 0;
+    }
+    else if (parser.GetParamCount() > 0)
+        m_scriptArgument = parser.GetParam(0);
+    return true;
+}
+
+bool CommandEnumApp::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    PrintToStandardOutput(parser.GetUsageString());
+    m_exitWithoutWindow = 0;
+    return true;
+}
+
+bool CommandEnumApp::OnCmdLineError(wxCmdLineParser& parser)
+{
+    // The parser has named the fault; the usage follows it.
+    parser.Usage();
+    m_exitWithoutWindow = 2;
+    return true;
+}
+
+int CommandEnumApp::OnRun()
+{
+    return m_exitWithoutWindow >= 0 ? m_exitWithoutWindow : wxApp::OnRun();
 }

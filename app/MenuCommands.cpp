@@ -1,6 +1,8 @@
 // The frame's menu commands and the load they share with a drop.
+#include "ChosenPath.h"
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
+#include "DisplayText.h"
 
 #include "LoadInProgress.h"
 
@@ -23,7 +25,7 @@ void CommandEnumFrame::LoadScript(const wxString& path)
     wxBusyCursor busy;
     if (!m_app->ParseScript(path))
         return;
-    SetStatusText(m_app->m_fileName, 0);
+    SetStatusText(FileNameShown(m_app->m_fileName), 0);
     SetStatusText(wxString::Format("%d commands", m_app->m_commandCount), 1);
 }
 
@@ -35,7 +37,7 @@ void CommandEnumFrame::OnLoadScript(wxCommandEvent&)
         return;
     // The dialog leaves the working folder alone: only the full path names
     // the chosen file.
-    LoadScript(dialog.GetPath());
+    LoadScript(ChosenPath(dialog));
 }
 
 void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
@@ -47,7 +49,7 @@ void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxBusyCursor busy;
-    m_app->SaveCommandList(dialog.GetPath());
+    m_app->SaveCommandList(ChosenPath(dialog));
 }
 
 void CommandEnumFrame::OnAbout(wxCommandEvent&)

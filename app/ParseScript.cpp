@@ -67,19 +67,16 @@ int CommandEnumApp::ParseScript(wxString path)
     const ScriptDecoder decode(bytes);
     if (!loading.AnswerInput())
         return 0;
-    quorrin::ScriptScan scan = quorrin::ScanScript(std::move(bytes));
-    if (!loading.AnswerInput())
+    quorrin::CommandList list = quorrin::CollectCommandList(bytes);
+    std::string().swap(bytes);
+    if (!loading.AnswerInput() || !ReportLines(list.lines, decode, loading))
         return 0;
-    std::string lines = quorrin::CommandLines(scan.text, scan.commands);
-    std::string().swap(scan.text);
-    if (!loading.AnswerInput() || !ReportLines(lines, decode, loading))
-        return 0;
-    *g_logWindow << (scan.commands.empty()
+    *g_logWindow << (list.count == 0
                          ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
                          : ">> Finished parsing;\n");
 
     m_fileName = FileNameText(quorrin::BaseName(pathBytes));
-    m_commandList = std::move(lines);
-    m_commandCount = static_cast<int>(scan.commands.size());
+    m_commandList = std::move(list.lines);
+    m_commandCount = static_cast<int>(list.count);
     return 1;
 }

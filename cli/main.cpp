@@ -1,7 +1,7 @@
-// quorrin-commands: lists a script's trigger commands on standard output, in
+// quorrin-commands: lists scripts' trigger commands on standard output, in
 // the same form as the saved command list, or one SCRIPT:LINE: COMMAND line
-// each with -n; with -o the same text goes to a file, saved as the window
-// saves its list.
+// each with -n, or a SCRIPT:COUNT line per script with -c; with -o the same
+// text goes to a file, saved as the window saves its list.
 #include "ListCommands.h"
 #include "Options.h"
 

@@ -37,6 +37,12 @@ ReadResult OpenScript(const char* path, platform::File& file);
 // empty on failure.
 ReadResult ReadWholeScript(platform::File& file, std::string& bytes);
 
+// Reads an open stream that need not be a regular file (standard input: a
+// pipe, a terminal, a redirected file) from where it stands to its end into
+// bytes, which is left empty on failure. No size is expected: the script
+// ends where the stream does.
+ReadResult ReadWholeStream(platform::File& stream, std::string& bytes);
+
 // The reason for a failure, in words for the user.
 std::string ReadFailureReason(const ReadResult& result);
 

@@ -76,7 +76,7 @@ TEST(Cli, UsageErrorsExitTwoWithAUsageLine)
     TempDir dir;
     const std::string script = dir.Write("q.ipt", kScript);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"-x", script}, {"--bogus", script}, {script, script}})
+         {std::vector<std::string>{}, {"-x", script}, {"--bogus", script}, {"--"}})
     {
         const ProgramResult r = RunProgram(kProgram, args);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);

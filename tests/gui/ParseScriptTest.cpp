@@ -115,6 +115,14 @@ const EncodingCase kEncodingCases[] = {
     {"UndefinedIn1252", "CHATSTR \"\x81x\x90\xe9\" == IF",
      L"CHATSTR \"\ufffdx\ufffd\u00e9\" == IF"},
     {"NulAndControls", "CHATSTR \"a\0b\x1b\" == IF"s, L"CHATSTR \"a\u2400b\u241b\" == IF"},
+    // Shaped like UTF-8 but not UTF-8: the text view would refuse them.
+    {"HighSurrogate", "CHATSTR \"\xed\xa0\x80\" == IF", L"CHATSTR \"\u00ed\u00a0\u20ac\" == IF"},
+    {"LowSurrogate", "CHATSTR \"\xed\xb0\x80\" == IF", L"CHATSTR \"\u00ed\u00b0\u20ac\" == IF"},
+    {"SurrogatePair", "CHATSTR \"\xed\xa0\xbd\xed\xb8\x80\" == IF",
+     L"CHATSTR \"\u00ed\u00a0\u00bd\u00ed\u00b8\u20ac\" == IF"},
+    {"PastU10FFFF", "CHATSTR \"\xf4\x90\x80\x80\" == IF",
+     L"CHATSTR \"\u00f4\ufffd\u20ac\u20ac\" == IF"},
+    {"Overlong", "CHATSTR \"\xe0\x81\x81\" == IF", L"CHATSTR \"\u00e0\ufffd\ufffd\" == IF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ParseScriptEncoding, testing::ValuesIn(kEncodingCases),

@@ -1,6 +1,7 @@
 // The window beyond its menus: a file dropped onto it, the log following its
 // newest line, the window answering while a load runs, and the icon.
 #include "AppIcons.h"
+#include "DisplayText.h"
 #include "GuiTest.h"
 #include "TestFiles.h"
 
@@ -13,6 +14,11 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +124,41 @@ TEST(Window, DroppedFileThatCannotBeReadKeepsTheStatusBar)
     Drop({dir / "missing.ipt"});
     EXPECT_EQ(LogText(), before + "ERROR>> Could not open file;\n");
     EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
+}
+
+// A file manager hands a drop over as a URI, the name's bytes escaped.
+TEST(Window, DropFromAFolderWhoseNameIsNoUtf8)
+{
+    TempDir dir;
+    const std::string folder = dir / "\xff\xfe dir";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/caf\xe9.ipt";
+    std::ofstream(path, std::ios::binary) << ScriptWith(1, "w");
+    std::string uri = "file://";
+    for (const unsigned char c : path)
+    {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+        uri += std::isalnum(c) || c == '/' || c == '.' ? std::string(1, char(c)) : escaped;
+    }
+    uri += "\r\n";
+    wxFileDataObject data;
+    ASSERT_TRUE(data.SetData(uri.size(), uri.data()));
+    const wxString before = LogText();
+
+    EXPECT_TRUE(DropTarget().OnDropFiles(10, 10, data.GetFilenames()));
+
+    EXPECT_EQ(LogText(), before +
+                             ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                             "COMMAND>> CHATSTR \"w0\" == IF\n"
+                             ">> Finished parsing;\n");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString(L"caf\ufffd.ipt"), wxString("1 commands")));
+    // The saved list names the script by its bytes.
+    ASSERT_EQ(App().SaveCommandList(FileNameText(folder + "/list.txt")), 1);
+    EXPECT_EQ(ReadBytes(folder + "/list.txt"),
+              "CHATSTR Script Triggers/Commands for caf\xe9.ipt\n"
+              "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n"
+              "COMMAND>> CHATSTR \"w0\" == IF\n");
 }
 
 TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
