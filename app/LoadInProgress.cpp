@@ -40,8 +40,11 @@ LoadInProgress::~LoadInProgress()
 bool LoadInProgress::AnswerInput()
 {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    // The toolkit's own events, input and drawing, but not the program's
+    // queued calls nor its idle time: they may expect the load done, and idle
+    // time would destroy a closed window under it.
     if (!m_closeRequested && loop && !loop->IsYielding())
-        loop->YieldFor(wxEVT_CATEGORY_ALL);
+        loop->YieldFor(wxEVT_CATEGORY_NATIVE_EVENTS);
     return !m_closeRequested;
 }
 

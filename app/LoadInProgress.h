@@ -21,8 +21,9 @@ public:
     LoadInProgress(const LoadInProgress&) = delete;
     LoadInProgress& operator=(const LoadInProgress&) = delete;
 
-    // Handles the input that waits; false once the window is to close, when
-    // the load must stop. Within a running wxYield it handles nothing.
+    // Handles the input and drawing that wait; false once the window is to
+    // close, when the load must stop. Within a running wxYield it handles
+    // nothing.
     bool AnswerInput();
 
     static bool Running();

@@ -19,6 +19,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <glib.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +181,19 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
         << "bottom line " << BottomVisibleLine() << " of " << LastLine();
 }
 
+// Runs what at the event loop's next turn, as input waiting there would.
+void AtNextTurn(std::function<void()> what)
+{
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(what)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 // A load lets the window handle input between its steps: what waits in the
 // event loop when it starts has run by the time it ends.
 class DuringALoad : public testing::Test
@@ -197,7 +213,7 @@ TEST_F(DuringALoad, MenusAnswerButLoadAndSaveWait)
     const wxString before = LogText();
     bool ran = false, loadEnabled = true, saveEnabled = true, exitEnabled = false;
     wxString logThen;
-    Frame().CallAfter([&] {
+    AtNextTurn([&] {
         ran = true;
         loadEnabled = Frame().m_fileMenu->IsEnabled(ID_LoadScript);
         saveEnabled = Frame().m_fileMenu->IsEnabled(ID_SaveCommands);
@@ -225,7 +241,7 @@ TEST_F(DuringALoad, DroppedFileLoadsAfterIt)
 {
     const std::string second = m_dir.Write("second.ipt", ScriptWith(1, "b"));
     const wxString before = LogText();
-    Frame().CallAfter([&second] { Drop({second}); });
+    AtNextTurn([&second] { Drop({second}); });
 
     Frame().LoadScript(m_script);
 
@@ -238,10 +254,20 @@ TEST_F(DuringALoad, DroppedFileLoadsAfterIt)
                              ">> Finished parsing;\n");
 }
 
-TEST_F(DuringALoad, ExitStopsItAndClosesTheWindow)
+// Closing the window while a load runs, as a way of the user's would.
+class ClosedDuringALoad : public DuringALoad, public testing::WithParamInterface<const char*>
 {
-    const wxString before = LogText();
-    Frame().CallAfter([] { Frame().ProcessCommand(ID_Quit); });
+};
+
+TEST_P(ClosedDuringALoad, StopsItAndCloses)
+{
+    const std::string way = GetParam();
+    AtNextTurn([way] {
+        if (way == "Exit")
+            Frame().ProcessCommand(ID_Quit);
+        else
+            Frame().Close(); // as the close box does: it may be refused
+    });
     wxWeakRef<wxWindow> frame(&Frame());
 
     Frame().LoadScript(m_script);
@@ -250,6 +276,8 @@ TEST_F(DuringALoad, ExitStopsItAndClosesTheWindow)
     EXPECT_TRUE(App().m_commandList.empty());
     EXPECT_TRUE(YieldUntil([&frame] { return !frame; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosedDuringALoad, testing::Values("Exit", "CloseBox"));
 
 // Drags the file from the status bar to the point at within onto, with the
 // pointer, through GTK's own drag and drop; the drag's own loop runs until
