@@ -1,9 +1,11 @@
-// quorrin-bench: the scanner's core path (line breaks, trigger search,
-// command lines) on generated scripts of each shape at 1 to 64 MiB. The
-// throughput should be the same at every size: the scan is linear.
+// quorrin-bench: the scanner's core path (the scan and the list text) on
+// generated scripts of each shape at 1 to 64 MiB, on one thread with each
+// vector path and on all threads. The throughput should be the same at every
+// size: the scan is linear.
 #include "ScriptShapes.h"
 
 #include "CommandListText.h"
+#include "ScanSteps.h"
 #include "TriggerScanner.h"
 
 #include <benchmark/benchmark.h>
@@ -15,22 +17,31 @@ namespace
 
 using quorrin::bench::ScriptShape;
 
-void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib)
+// Takes the list text as a writer would, without keeping it.
+class CountingSink : public quorrin::CommandSink
+{
+public:
+    bool Text(std::string_view text) override
+    {
+        benchmark::DoNotOptimize(text.data());
+        bytes += text.size();
+        return true;
+    }
+    std::size_t bytes = 0;
+};
+
+void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
+             quorrin::ScanTuning tuning)
 {
     const std::string script = quorrin::bench::MakeScript(shape, mib * quorrin::bench::kMiB);
-    std::string text;
+    quorrin::ScanOptions options;
+    options.format = &quorrin::kCommandLineFormat;
+    options.tuning = &tuning;
     std::size_t commands = 0;
     for (auto _ : state)
     {
-        // The scan takes its bytes, so each run needs a fresh copy.
-        state.PauseTiming();
-        text = script;
-        state.ResumeTiming();
-
-        const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(text));
-        const std::string lines = quorrin::CommandLines(scan.text, scan.commands);
-        benchmark::DoNotOptimize(lines.data());
-        commands = scan.commands.size();
+        CountingSink sink;
+        commands = quorrin::ScanScript(script, sink, options);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
     state.counters["commands"] = static_cast<double>(commands);
@@ -44,9 +55,25 @@ void RegisterAll()
     for (ScriptShape shape : quorrin::bench::kAllShapes)
         for (std::size_t mib : {1, 4, 16, 64})
         {
-            const std::string name = std::string("Scan/") + quorrin::bench::ShapeName(shape) + "/" +
-                                     std::to_string(mib) + "MiB";
-            benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib)
+            const std::string shapeName = quorrin::bench::ShapeName(shape);
+            const std::string size = std::to_string(mib) + "MiB";
+            for (quorrin::VectorPath path : quorrin::kAllVectorPaths)
+            {
+                if (!quorrin::VectorPathSupported(path))
+                    continue;
+                std::string name = "Scan/" + shapeName;
+                name += "/" + size + "/1thread/" + quorrin::VectorPathName(path);
+                for (char& c : name)
+                    c = c == ' ' ? '_' : c;
+                const quorrin::ScanTuning one{path, quorrin::DefaultTuning(0).chunkBytes, 1};
+                benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, one)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+            const quorrin::ScanTuning all = quorrin::DefaultTuning(mib * quorrin::bench::kMiB);
+            std::string name = "Scan/" + shapeName;
+            name += "/" + size + "/" + std::to_string(all.threads) + "threads";
+            benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, all)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

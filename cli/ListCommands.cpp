@@ -24,42 +24,26 @@ enum class Outcome
     OutputFailed, // reported; nothing more can be written
 };
 
-std::string LineNumbered(const std::string& script, const quorrin::ScriptScan& scan)
-{
-    std::string out;
-    for (std::size_t i = 0; i < scan.commands.size(); ++i)
-    {
-        out += script;
-        out += ':';
-        out += std::to_string(scan.keywordLines[i]);
-        out += ": ";
-        out.append(scan.text, scan.commands[i].offset, scan.commands[i].length);
-        out += '\n';
-    }
-    return out;
-}
-
 // The one place where a script's list takes its form and goes to the sink.
 // name is the script as shown: the path given, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name, std::string bytes,
+bool PutScriptList(const Options& options, const std::string& name, const std::string& bytes,
                    ListSink& sink)
 {
-    // Each form is built, and the scan let go, before the list is written.
     std::vector<std::string> pieces;
     if (options.count)
     {
-        const std::size_t count = quorrin::ScanScript(std::move(bytes)).commands.size();
-        pieces.push_back(name + ':' + std::to_string(count) + '\n');
+        quorrin::CommandSink counter;
+        pieces.push_back(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
     }
     else if (options.lineNumbers)
     {
-        pieces.push_back(LineNumbered(name, quorrin::ScanScript(std::move(bytes), true)));
+        const std::string prefix = name + ':';
+        pieces.push_back(quorrin::CollectCommandList(bytes, {prefix, true, ": "}).lines);
     }
     else
     {
-        const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(bytes));
         pieces.push_back(quorrin::CommandListHeader(quorrin::BaseName(name)));
-        pieces.push_back(quorrin::CommandLines(scan.text, scan.commands));
+        pieces.push_back(quorrin::CollectCommandList(bytes).lines);
     }
     return sink.Put(std::move(pieces));
 }
@@ -97,8 +81,7 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
         ReportFailure(name, quorrin::ReadFailureReason(result));
         return Outcome::Unreadable;
     }
-    return PutScriptList(options, name, std::move(bytes), sink) ? Outcome::Listed
-                                                                : Outcome::OutputFailed;
+    return PutScriptList(options, name, bytes, sink) ? Outcome::Listed : Outcome::OutputFailed;
 }
 
 // What one script argument stands for: itself, or with -r the scripts

@@ -1,25 +1,35 @@
 #include "CommandListText.h"
 
-#include "LargeBuffer.h"
-
 namespace quorrin
 {
 
-std::string CommandLines(std::string_view text, const std::vector<TriggerCommand>& commands)
+namespace
 {
-    constexpr std::string_view prefix = kCommandPrefix;
-    std::size_t size = 0;
-    for (const TriggerCommand& command : commands)
-        size += prefix.size() + command.length + 1;
-    std::string lines;
-    ReserveLarge(lines, size);
-    for (const TriggerCommand& command : commands)
+
+class TextCollector : public CommandSink
+{
+public:
+    explicit TextCollector(std::string& text) : m_text(text) {}
+    bool Text(std::string_view text) override
     {
-        lines += prefix;
-        lines += text.substr(command.offset, command.length);
-        lines += '\n';
+        m_text += text;
+        return true;
     }
-    return lines;
+
+private:
+    std::string& m_text;
+};
+
+} // namespace
+
+CommandList CollectCommandList(std::string_view script, const ListFormat& format)
+{
+    CommandList list;
+    TextCollector collector(list.lines);
+    ScanOptions options;
+    options.format = &format;
+    list.count = ScanScript(script, collector, options);
+    return list;
 }
 
 std::string CommandListHeader(std::string_view scriptName)

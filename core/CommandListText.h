@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorrin
 {
@@ -16,8 +15,18 @@ namespace quorrin
 inline constexpr char kVersionText[] = "v1.0b";
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
 
-// One "COMMAND>> " line, ending in LF, per command of the scanned text.
-std::string CommandLines(std::string_view text, const std::vector<TriggerCommand>& commands);
+// One "COMMAND>> " line, ending in LF, per command.
+inline constexpr ListFormat kCommandLineFormat{kCommandPrefix, false, {}};
+
+struct CommandList
+{
+    std::string lines; // the list text
+    std::size_t count; // the number of commands
+};
+
+// Scans a script and collects its list text in the given form.
+CommandList CollectCommandList(std::string_view script,
+                               const ListFormat& format = kCommandLineFormat);
 
 // The header of a saved list: a line naming the script (its file name
 // without folder), a TAB line naming the program, and an empty line.

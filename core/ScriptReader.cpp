@@ -76,15 +76,15 @@ ReadResult ReadWholeScript(platform::File& file, std::string& bytes)
     return result;
 }
 
-// Standard input, kept apart from the reading of files: a stream has no
-// size to go by, and what it holds is all there is.
+// Standard input, kept apart from the reading of files: a stream's size is
+// at most a hint, and what it holds up to its end is all there is.
 namespace
 {
 
 ReadResult ReadStreamInto(platform::File& stream, std::string& bytes)
 {
-    // A redirected file tells its size: room for all of it (and one byte
-    // to see the end) at once. Only a hint; the end of the stream decides.
+    // A redirected file tells its size: room for all of it, and one byte to
+    // see the end, at once.
     std::size_t capacity = std::size_t{64} * 1024;
     std::uint64_t size = 0;
     if (platform::SizeOf(stream, size) && size < bytes.max_size())

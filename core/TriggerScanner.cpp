@@ -1,17 +1,21 @@
 #include "TriggerScanner.h"
 
-#include "LargeBuffer.h"
 #include "LineBreaks.h"
 #include "ScanSteps.h"
+#include "platform/Platform.h"
 
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quorrin
 {
@@ -19,296 +23,595 @@ namespace quorrin
 namespace
 {
 
-constexpr std::size_t kNone = std::string_view::npos;
-constexpr std::string_view kKeyword = "CHATSTR";
+constexpr std::size_t kNone = ~std::size_t{0};
+constexpr std::size_t kKeywordLength = 7;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
+// Small enough that a chunk and its marks stay in a core's own cache.
+constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+// Below this, starting threads costs more than it saves.
+constexpr std::size_t kThreadsFrom = 2 * kMiB;
+constexpr unsigned kMaxThreads = 16;
+// A chunk formats the commands it finds unless one runs more than this past
+// its end; that one is formatted as it is delivered, in pieces, so that a
+// command spanning many chunks is never held whole more than once.
+constexpr std::size_t kFormatReach = 4096;
+constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 
-// 16 bytes at a time through the compiler's vector types (SSE2 on x86-64,
-// NEON on ARM), so it builds anywhere GCC or Clang does; the one intrinsic
-// has a plain fallback.
-constexpr std::size_t kLanes = 16;
-using Lanes = unsigned char __attribute__((vector_size(kLanes)));
-
-Lanes Splat(unsigned char b)
+bool IsLineBreak(char c)
 {
-    return Lanes{} + b;
+    return c == kCr || c == kLf;
 }
 
-Lanes Load(const char* at)
+// Appends raw[0, size) with every line break made one space; returns the end.
+char* CopyNormalized(const char* raw, std::size_t size, char* out)
 {
-    Lanes lanes;
-    std::memcpy(&lanes, at, kLanes);
-    return lanes;
-}
-
-void Store(char* at, Lanes lanes)
-{
-    std::memcpy(at, &lanes, kLanes);
-}
-
-// Bit k set for each set lane k of a comparison's result.
-template <typename Mask>
-unsigned LaneBits(Mask mask)
-{
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
-#else
-    unsigned bits = 0;
-    for (std::size_t k = 0; k < kLanes; ++k)
-        bits |= mask[k] ? 1u << k : 0u;
-    return bits;
-#endif
-}
-
-// Case-insensitive search for a pattern of ASCII letters. Setting bit 0x20
-// turns exactly 'A'-'Z' and 'a'-'z' into the lower-case letter, so comparing
-// b | 0x20 with a lower-case letter folds case without any false match. A
-// vector pass finds the places where both the first and the last letter
-// stand, 16 at a time; only those are compared in full.
-class FoldedPattern
-{
-public:
-    explicit FoldedPattern(std::string_view letters) : m_pattern(letters.size(), '\0')
+    const char* const end = raw + size;
+    while (raw < end)
     {
-        for (std::size_t i = 0; i < letters.size(); ++i)
-            m_pattern[i] = static_cast<char>(letters[i] | kCaseBit);
-    }
-
-    std::size_t Find(std::string_view text, std::size_t from) const
-    {
-        const std::size_t len = m_pattern.size();
-        if (from > text.size() || text.size() - from < len)
-            return kNone;
-        const char* data = text.data();
-        const std::size_t lastStart = text.size() - len; // the last place a match can start
-        const Lanes caseBit = Splat(kCaseBit);
-        const Lanes first = Splat(static_cast<unsigned char>(m_pattern.front()));
-        const Lanes last = Splat(static_cast<unsigned char>(m_pattern.back()));
-        std::size_t i = from;
-        for (; i + kLanes <= lastStart + 1; i += kLanes)
+        // Eight bytes at a time while none of them is below 0x0E (no CR,
+        // no LF): the usual case inside a command.
+        while (end - raw >= 8)
         {
-            const auto hits = ((Load(data + i) | caseBit) == first) &
-                              ((Load(data + i + len - 1) | caseBit) == last);
-            for (unsigned bits = LaneBits(hits); bits != 0; bits &= bits - 1)
-            {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (Matches(data + at))
-                    return at;
-            }
+            std::uint64_t word;
+            std::memcpy(&word, raw, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+            if (((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0)
+                break;
+            std::memcpy(out, raw, 8);
+            raw += 8;
+            out += 8;
         }
-        for (; i <= lastStart; ++i)
-            if (Matches(data + i))
-                return i;
-        return kNone;
+        if (raw == end)
+            break;
+        const char c = *raw++;
+        if (!IsLineBreak(c))
+        {
+            *out++ = c;
+            continue;
+        }
+        *out++ = ' ';
+        if (c == kCr && raw < end && *raw == kLf)
+            ++raw;
     }
-
-private:
-    static constexpr unsigned char kCaseBit = 0x20;
-
-    bool Matches(const char* at) const
-    {
-        for (std::size_t j = 0; j < m_pattern.size(); ++j)
-            if ((at[j] | kCaseBit) != m_pattern[j])
-                return false;
-        return true;
-    }
-
-    std::string m_pattern; // lower case
-};
-
-std::size_t FindByte(std::string_view text, char byte, std::size_t from)
-{
-    if (from >= text.size())
-        return kNone;
-    const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : kNone;
+    return out;
 }
 
-// The first match at or after a position that only ever moves forward. The
-// answer for an earlier position stays right for a later one as long as the
-// match does not lie before it, so each search resumes where the last ended
-// and the whole scan reads the text once per pattern.
-template <typename Search>
-class ForwardMatch
+// "CHATSTR =" and "CHATSTR=" set the variable; "CHATSTR ==" compares it. A
+// line break after the keyword is the space it stands for.
+bool IsAssignment(const char* data, std::size_t size, std::size_t keyword)
+{
+    std::size_t at = keyword + kKeywordLength;
+    if (at < size && (data[at] == ' ' || data[at] == kLf))
+        ++at;
+    else if (at < size && data[at] == kCr)
+        at += at + 1 < size && data[at + 1] == kLf ? 2 : 1;
+    return at < size && data[at] == '=' && (at + 1 == size || data[at + 1] != '=');
+}
+
+// The first mark at or after a position that only moves forward, in one
+// chunk's marks; past them, the first place found by the later chunks. The
+// answer for an earlier position stays right as long as it does not lie
+// before the new one, so each chunk reads each set of marks once.
+class NextMark
 {
 public:
-    explicit ForwardMatch(Search search) : m_search(search) {}
+    NextMark(const std::uint64_t* words, std::size_t count, std::size_t base, std::size_t later)
+        : m_words(words),
+          m_count(count),
+          m_base(base),
+          m_later(later)
+    {
+    }
 
     std::size_t From(std::size_t pos)
     {
         if (!m_known || (m_found != kNone && m_found < pos))
         {
-            m_found = m_search(pos);
+            m_found = Search(pos);
             m_known = true;
         }
         return m_found;
     }
 
 private:
-    Search m_search;
+    std::size_t Search(std::size_t pos) const
+    {
+        const std::size_t bit = pos - m_base;
+        std::size_t w = bit / 64;
+        if (w >= m_count)
+            return m_later;
+        std::uint64_t word = m_words[w] & (~std::uint64_t{0} << (bit % 64));
+        while (word == 0)
+        {
+            if (++w == m_count)
+                return m_later;
+            word = m_words[w];
+        }
+        return m_base + w * 64 + static_cast<std::size_t>(__builtin_ctzll(word));
+    }
+
+    const std::uint64_t* m_words;
+    std::size_t m_count;
+    std::size_t m_base;
+    std::size_t m_later;
     std::size_t m_found = kNone;
     bool m_known = false;
 };
 
-template <typename Search>
-ForwardMatch<Search> MakeForwardMatch(Search search)
+// Where each pattern first stands in a chunk, and the chunk's line breaks.
+struct ChunkSurvey
 {
-    return ForwardMatch<Search>(search);
+    std::size_t firstIf = kNone;
+    std::size_t firstEquals = kNone;
+    std::size_t firstMsg = kNone;
+    std::size_t lineBreaks = 0;
+};
+
+// What the chunks after a chunk hold: where each pattern first stands in
+// them, and the lines before the chunk.
+struct ChunkLinks
+{
+    std::size_t nextIf = kNone;
+    std::size_t nextEquals = kNone;
+    std::size_t nextMsg = kNone;
+    std::size_t linesBefore = 0;
+};
+
+// The commands a chunk found, walking the rules from its own start, with
+// their list text. Delivered, they are cut to those at or after the point
+// where the walk through the earlier chunks resumes: the walk from there
+// passes the same commands.
+struct ChunkResult
+{
+    std::vector<TriggerCommand> commands;
+    std::vector<std::size_t> textEnds; // where each command's list line ends in text
+    std::unique_ptr<char[]> text;
+    std::size_t textCapacity = 0;
+    bool lastUnformatted = false; // the last command runs far past the chunk
+    bool ready = false;
+
+    char* TextRoom(std::size_t size)
+    {
+        if (size > textCapacity)
+        {
+            const std::size_t capacity = std::max(size, textCapacity * 2);
+            text.reset(new char[capacity]);
+            textCapacity = capacity;
+        }
+        return text.get();
+    }
+};
+
+// A worker's own room for one chunk's marks.
+struct Scratch
+{
+    explicit Scratch(std::size_t words) : marks(4 * words) {}
+    std::vector<std::uint64_t> marks;
+};
+
+std::size_t FormatNumber(std::size_t value, char* out)
+{
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, value);
+    const auto length = static_cast<std::size_t>(done.ptr - digits);
+    std::memcpy(out, digits, length);
+    return length;
 }
 
-// Copies the byte at in, or the line break that starts there as one space.
-char* CopyNormalized(const char*& in, const char* end, char* out)
+class Scan
 {
-    const std::size_t lineBreak = LineBreakLength(in, end);
-    *out++ = lineBreak ? ' ' : *in;
-    in += lineBreak ? lineBreak : 1;
-    return out;
-}
+public:
+    Scan(std::string_view script, CommandSink& sink, const ScanOptions& options,
+         const ScanTuning& tuning)
+        : m_data(script.data()),
+          m_size(script.size()),
+          m_sink(sink),
+          m_options(options),
+          m_kernels(KernelsFor(tuning.path)),
+          m_chunkBytes(std::max<std::size_t>(tuning.chunkBytes, 1)),
+          m_chunks((m_size + m_chunkBytes - 1) / m_chunkBytes),
+          m_threads(static_cast<unsigned>(
+              std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
+          m_wordsPerChunk((std::min(m_chunkBytes, m_size) + 63) / 64),
+          m_surveys(m_chunks),
+          m_links(m_chunks),
+          m_results(
+              std::min<std::size_t>(std::size_t{2} * m_threads, std::max<std::size_t>(m_chunks, 1)))
+    {
+    }
 
-// "CHATSTR =" and "CHATSTR=" set the variable; "CHATSTR ==" compares it.
-bool IsAssignment(std::string_view text, std::size_t keyword)
-{
-    std::size_t at = keyword + kKeyword.size();
-    if (at < text.size() && text[at] == ' ')
-        ++at;
-    return at < text.size() && text[at] == '=' && (at + 1 == text.size() || text[at + 1] != '=');
-}
+    std::size_t Run()
+    {
+        if (m_chunks == 0)
+            return 0;
+        std::vector<std::thread> helpers;
+        std::vector<std::unique_ptr<Scratch>> scratch;
+        scratch.push_back(std::make_unique<Scratch>(m_wordsPerChunk));
+        for (unsigned t = 1; t < m_threads; ++t)
+        {
+            try
+            {
+                scratch.push_back(std::make_unique<Scratch>(m_wordsPerChunk));
+                helpers.emplace_back([this, room = scratch.back().get()] { Help(*room); });
+            }
+            catch (const std::bad_alloc&)
+            {
+                break; // fewer threads then
+            }
+            catch (const std::system_error&)
+            {
+                break;
+            }
+        }
+        Deliver(*scratch.front());
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return m_delivered;
+    }
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    std::size_t ChunkStart(std::size_t chunk) const { return chunk * m_chunkBytes; }
+    std::size_t ChunkEnd(std::size_t chunk) const
+    {
+        return std::min(m_size, ChunkStart(chunk) + m_chunkBytes);
+    }
+
+    bool Numbered() const
+    {
+        return m_options.lines || (m_options.format && m_options.format->numbered);
+    }
+
+    // First pass, any chunk in any order.
+    void Survey(std::size_t chunk)
+    {
+        const std::size_t from = ChunkStart(chunk);
+        const std::size_t to = ChunkEnd(chunk);
+        ChunkSurvey& survey = m_surveys[chunk];
+        survey.firstIf = m_kernels.findFirst("if", 2, m_data, m_size, from, to);
+        const void* equals = std::memchr(m_data + from, '=', to - from);
+        survey.firstEquals = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) -
+                                                               m_data)
+                                    : kNone;
+        survey.firstMsg = m_kernels.findFirst("msg", 3, m_data, m_size, from, to);
+        if (Numbered())
+            survey.lineBreaks = m_kernels.countLineBreaks(m_data, m_size, from, to);
+    }
+
+    // Once every chunk is surveyed: what lies after each.
+    void Link()
+    {
+        ChunkLinks after;
+        for (std::size_t chunk = m_chunks; chunk-- > 0;)
+        {
+            m_links[chunk] = after;
+            const ChunkSurvey& survey = m_surveys[chunk];
+            after.nextIf = survey.firstIf != kNone ? survey.firstIf : after.nextIf;
+            after.nextEquals = survey.firstEquals != kNone ? survey.firstEquals : after.nextEquals;
+            after.nextMsg = survey.firstMsg != kNone ? survey.firstMsg : after.nextMsg;
+        }
+        std::size_t lines = 0;
+        for (std::size_t chunk = 0; chunk < m_chunks; ++chunk)
+        {
+            m_links[chunk].linesBefore = lines;
+            lines += m_surveys[chunk].lineBreaks;
+        }
+    }
+
+    // Second pass: the chunk's commands, walking the rules from its start.
+    void ScanChunk(std::size_t chunk, ChunkResult& result, Scratch& scratch)
+    {
+        result.commands.clear();
+        result.textEnds.clear();
+        result.lastUnformatted = false;
+        const std::size_t from = ChunkStart(chunk);
+        const std::size_t to = ChunkEnd(chunk);
+        const ChunkSurvey& survey = m_surveys[chunk];
+        const ChunkLinks& links = m_links[chunk];
+        const auto here = [](std::size_t first, std::size_t later) {
+            return first != kNone ? first : later;
+        };
+        const std::size_t ifFrom = here(survey.firstIf, links.nextIf);
+        const std::size_t equalsFrom = here(survey.firstEquals, links.nextEquals);
+        const std::size_t msgFrom = here(survey.firstMsg, links.nextMsg);
+        // Without an IF, an "=" and an MSG somewhere ahead, nothing here is a command.
+        if (ifFrom == kNone || equalsFrom == kNone || msgFrom == kNone)
+            return;
+
+        const std::size_t words = (to - from + 63) / 64;
+        std::uint64_t* const marks = scratch.marks.data();
+        const PatternMarks pattern{marks, marks + words, marks + 2 * words, marks + 3 * words};
+        m_kernels.markPatterns(m_data, m_size, from, to, pattern);
+        NextMark keyword(pattern.keyword, words, from, kNone);
+        NextMark closing(pattern.closing, words, from, links.nextIf);
+        NextMark equals(pattern.equals, words, from, links.nextEquals);
+        NextMark message(pattern.message, words, from, links.nextMsg);
+
+        std::size_t pos = from;
+        while (pos < to)
+        {
+            const std::size_t at = keyword.From(pos);
+            if (at == kNone)
+                break;
+            pos = at + kKeywordLength;
+            if (IsAssignment(m_data, m_size, at))
+                continue;
+            // With no IF, "=" or MSG after this keyword there is none after
+            // the later ones either.
+            const std::size_t closeAt = closing.From(at);
+            if (closeAt == kNone)
+                break;
+            const std::size_t equalsAt = equals.From(at);
+            if (equalsAt == kNone)
+                break;
+            if (equalsAt < closeAt && (equalsAt + 1 >= m_size || m_data[equalsAt + 1] != '='))
+                continue;
+            const std::size_t msgAt = message.From(at);
+            if (msgAt == kNone)
+                break;
+            if (msgAt < closeAt && m_data[msgAt - 1] != ' ' && !IsLineBreak(m_data[msgAt - 1]))
+                continue;
+            const std::size_t end = closeAt + 2;
+            result.commands.push_back({at, end - at, 0});
+            pos = end;
+        }
+        if (Numbered())
+            NumberLines(result, from, links.linesBefore);
+        if (m_options.format)
+            Format(result, to);
+    }
+
+    void NumberLines(ChunkResult& result, std::size_t from, std::size_t linesBefore) const
+    {
+        std::size_t line = 1 + linesBefore;
+        std::size_t counted = from;
+        for (TriggerCommand& command : result.commands)
+        {
+            line += m_kernels.countLineBreaks(m_data, m_size, counted, command.offset);
+            counted = command.offset;
+            command.line = line;
+        }
+    }
+
+    // The upper bound of a list line's size, and the line itself.
+    std::size_t LineRoom(std::size_t length) const
+    {
+        const ListFormat& format = *m_options.format;
+        return format.prefix.size() + (format.numbered ? 24 + format.separator.size() : 0) +
+               length + 1;
+    }
+
+    char* LineStart(const TriggerCommand& command, char* out) const
+    {
+        const ListFormat& format = *m_options.format;
+        std::memcpy(out, format.prefix.data(), format.prefix.size());
+        out += format.prefix.size();
+        if (format.numbered)
+        {
+            out += FormatNumber(command.line, out);
+            std::memcpy(out, format.separator.data(), format.separator.size());
+            out += format.separator.size();
+        }
+        return out;
+    }
+
+    void Format(ChunkResult& result, std::size_t to) const
+    {
+        std::size_t count = result.commands.size();
+        if (count > 0)
+        {
+            const TriggerCommand& last = result.commands.back();
+            result.lastUnformatted = last.offset + last.length > to + kFormatReach;
+            count -= result.lastUnformatted ? 1 : 0;
+        }
+        std::size_t room = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            room += LineRoom(result.commands[i].length);
+        char* const text = result.TextRoom(room);
+        char* out = text;
+        result.textEnds.reserve(result.commands.size());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const TriggerCommand& command = result.commands[i];
+            out = LineStart(command, out);
+            out = CopyNormalized(m_data + command.offset, command.length, out);
+            *out++ = '\n';
+            result.textEnds.push_back(static_cast<std::size_t>(out - text));
+        }
+        if (result.lastUnformatted)
+            result.textEnds.push_back(static_cast<std::size_t>(out - text));
+    }
+
+    // The command too long to format ahead, in pieces.
+    bool DeliverLongLine(const TriggerCommand& command)
+    {
+        std::vector<char> piece(LineRoom(kPieceBytes));
+        char* out = LineStart(command, piece.data());
+        for (std::size_t done = 0; done < command.length;)
+        {
+            // Never cut a CR LF pair.
+            std::size_t take = std::min(kPieceBytes, command.length - done);
+            if (take < command.length - done && m_data[command.offset + done + take - 1] == kCr)
+                ++take;
+            out = CopyNormalized(m_data + command.offset + done, take, out);
+            done += take;
+            if (done == command.length)
+                *out++ = '\n';
+            if (!m_sink.Text({piece.data(), static_cast<std::size_t>(out - piece.data())}))
+                return false;
+            out = piece.data();
+        }
+        return true;
+    }
+
+    // Hands a chunk's commands to the sink, from where the walk resumes.
+    bool DeliverChunk(ChunkResult& result)
+    {
+        const std::vector<TriggerCommand>& commands = result.commands;
+        std::size_t first = 0;
+        while (first < commands.size() && commands[first].offset < m_resumeAt)
+            ++first;
+        const std::size_t count = commands.size() - first;
+        if (count == 0)
+            return true;
+        m_delivered += count;
+        const TriggerCommand& last = commands.back();
+        m_resumeAt = last.offset + last.length;
+        if (!m_sink.Commands(commands.data() + first, count))
+            return false;
+        if (!m_options.format)
+            return true;
+        const std::size_t textFrom = first > 0 ? result.textEnds[first - 1] : 0;
+        const std::size_t textTo = result.textEnds.back();
+        if (textTo > textFrom && !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
+            return false;
+        return !result.lastUnformatted || DeliverLongLine(last);
+    }
+
+    // One piece of work for this thread, with the lock held on entry and on
+    // return; false when there is none now.
+    bool DoWork(Lock& lock, Scratch& scratch)
+    {
+        if (m_surveyNext < m_chunks)
+        {
+            const std::size_t chunk = m_surveyNext++;
+            lock.unlock();
+            Survey(chunk);
+            lock.lock();
+            if (++m_surveyed == m_chunks)
+            {
+                Link();
+                m_linked = true;
+                m_changed.notify_all();
+            }
+            return true;
+        }
+        if (!m_linked || m_scanNext >= m_chunks || m_scanNext >= m_deliverNext + m_results.size())
+            return false;
+        const std::size_t chunk = m_scanNext++;
+        ChunkResult& result = m_results[chunk % m_results.size()];
+        lock.unlock();
+        ScanChunk(chunk, result, scratch);
+        lock.lock();
+        result.ready = true;
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Stops every thread; the calling thread throws the first failure on.
+    void Fail()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_stop = true;
+        m_changed.notify_all();
+    }
+
+    void Help(Scratch& scratch)
+    {
+        try
+        {
+            Lock lock(m_mutex);
+            while (!m_stop && (m_linked ? m_scanNext < m_chunks : true))
+                if (!DoWork(lock, scratch))
+                    m_changed.wait(lock);
+        }
+        catch (...)
+        {
+            Fail();
+        }
+    }
+
+    // The calling thread delivers each chunk in order, and works on the
+    // next ones while it waits.
+    void Deliver(Scratch& scratch)
+    {
+        try
+        {
+            Lock lock(m_mutex);
+            while (!m_stop && m_deliverNext < m_chunks)
+            {
+                ChunkResult& result = m_results[m_deliverNext % m_results.size()];
+                if (m_linked && result.ready)
+                {
+                    lock.unlock();
+                    const bool more = DeliverChunk(result);
+                    lock.lock();
+                    result.ready = false;
+                    ++m_deliverNext;
+                    m_stop = m_stop || !more;
+                    m_changed.notify_all();
+                    continue;
+                }
+                if (!DoWork(lock, scratch))
+                    m_changed.wait(lock);
+            }
+        }
+        catch (...)
+        {
+            Fail();
+        }
+    }
+
+    const char* const m_data;
+    const std::size_t m_size;
+    CommandSink& m_sink;
+    const ScanOptions& m_options;
+    const ScanKernels& m_kernels;
+    const std::size_t m_chunkBytes;
+    const std::size_t m_chunks;
+    const unsigned m_threads;
+    const std::size_t m_wordsPerChunk;
+    std::vector<ChunkSurvey> m_surveys;
+    std::vector<ChunkLinks> m_links;
+    std::vector<ChunkResult> m_results; // a ring: chunk i in m_results[i % size]
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_surveyNext = 0;
+    std::size_t m_surveyed = 0;
+    bool m_linked = false;
+    std::size_t m_scanNext = 0;
+    std::size_t m_deliverNext = 0;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+
+    // The calling thread's alone.
+    std::size_t m_resumeAt = 0;
+    std::size_t m_delivered = 0;
+};
 
 } // namespace
 
-void NormalizeLineBreaks(std::string& bytes)
+ScanTuning DefaultTuning(std::size_t scriptSize)
 {
-    // Written behind the reading point; they coincide until the first CR LF.
-    char* out = bytes.data();
-    const char* in = bytes.data();
-    const char* const end = in + bytes.size();
-    const Lanes cr = Splat(kCr);
-    const Lanes lf = Splat(kLf);
-    const Lanes crToSpace = Splat(kCr ^ ' ');
-    const Lanes lfToSpace = Splat(kLf ^ ' ');
-    while (end - in >= static_cast<std::ptrdiff_t>(kLanes))
-    {
-        const Lanes block = Load(in);
-        const auto isCr = block == cr;
-        const auto isLf = block == lf;
-        const unsigned crBits = LaneBits(isCr);
-        if (crBits == 0)
-        {
-            // Each LF is one byte that becomes one space.
-            Store(out, block ^ (isLf & lfToSpace));
-            in += kLanes;
-            out += kLanes;
-            continue;
-        }
-        const Lanes spaced = block ^ (isCr & crToSpace) ^ (isLf & lfToSpace);
-        // The LF of a CR LF pair goes; a CR in the last lane takes the LF
-        // just after the block with it.
-        const unsigned dropped = (crBits << 1) & LaneBits(isLf);
-        const bool crLfAcross = (crBits >> (kLanes - 1)) != 0 &&
-                                end - in > static_cast<std::ptrdiff_t>(kLanes) && in[kLanes] == kLf;
-        in += kLanes + (crLfAcross ? 1 : 0);
-        char lanes[kLanes];
-        Store(lanes, spaced);
-        std::size_t from = 0;
-        for (unsigned bits = dropped; bits != 0; bits &= bits - 1)
-        {
-            const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
-            std::memcpy(out, lanes + from, lane - from);
-            out += lane - from;
-            from = lane + 1;
-        }
-        std::memcpy(out, lanes + from, kLanes - from);
-        out += kLanes - from;
-    }
-    while (in < end)
-        out = CopyNormalized(in, end, out);
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    unsigned threads = 1;
+    if (scriptSize >= kThreadsFrom)
+        threads = std::clamp(platform::UsableProcessors(), 1u, kMaxThreads);
+    return {FastestVectorPath(), kChunkBytes, threads};
 }
 
-std::vector<TriggerCommand> FindTriggerCommands(std::string_view text)
+std::size_t ScanScript(std::string_view script, CommandSink& sink, const ScanOptions& options)
 {
-    static const FoldedPattern keyword(kKeyword);
-    static const FoldedPattern closing("IF");
-    static const FoldedPattern message("MSG");
-
-    auto nextIf = MakeForwardMatch([&](std::size_t from) { return closing.Find(text, from); });
-    auto nextEquals = MakeForwardMatch([&](std::size_t from) { return FindByte(text, '=', from); });
-    auto nextMsg = MakeForwardMatch([&](std::size_t from) { return message.Find(text, from); });
-
-    std::vector<TriggerCommand> commands;
-    // Room for a trigger every 64 bytes, as in a script of nothing else;
-    // pages of it that stay unused are never touched.
-    ReserveLarge(commands, text.size() / 64);
-    std::size_t pos = 0;
-    for (;;)
-    {
-        const std::size_t at = keyword.Find(text, pos);
-        if (at == kNone)
-            break;
-        pos = at + kKeyword.size(); // where a skip resumes
-
-        if (IsAssignment(text, at))
-            continue;
-        const std::size_t closeAt = nextIf.From(at);
-        if (closeAt == kNone)
-            continue;
-        const std::size_t equalsAt = nextEquals.From(at);
-        if (equalsAt == kNone)
-            continue;
-        if (equalsAt < closeAt && (equalsAt + 1 >= text.size() || text[equalsAt + 1] != '='))
-            continue;
-        const std::size_t msgAt = nextMsg.From(at);
-        if (msgAt == kNone)
-            continue;
-        if (msgAt < closeAt && text[msgAt - 1] != ' ')
-            continue;
-
-        const std::size_t end = closeAt + 2;
-        commands.push_back({at, end - at});
-        pos = end;
-    }
-    return commands;
+    const ScanTuning tuning = options.tuning ? *options.tuning : DefaultTuning(script.size());
+    return Scan(script, sink, options, tuning).Run();
 }
 
-std::vector<std::size_t> KeywordLines(std::string_view raw,
-                                      const std::vector<TriggerCommand>& commands)
+void AppendNormalized(std::string& out, std::string_view raw)
 {
-    std::vector<std::size_t> lines;
-    lines.reserve(commands.size());
-    std::size_t line = 1;
-    const char* in = raw.data();
-    const char* const end = in + raw.size();
-    std::size_t textAt = 0; // the same place, counted in normalised bytes
-    for (const TriggerCommand& command : commands)
-    {
-        for (; textAt < command.offset && in < end; ++textAt)
-        {
-            const std::size_t lineBreak = LineBreakLength(in, end);
-            line += lineBreak ? 1 : 0;
-            in += lineBreak ? lineBreak : 1;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-ScriptScan ScanScript(std::string bytes, bool withKeywordLines)
-{
-    ScriptScan scan;
-    const auto scanText = [&scan] {
-        NormalizeLineBreaks(scan.text);
-        scan.commands = FindTriggerCommands(scan.text);
-    };
-    if (!withKeywordLines)
-    {
-        scan.text = std::move(bytes);
-        scanText();
-        return scan;
-    }
-    // Lines are counted in the bytes as given, before their breaks go.
-    scan.text = bytes;
-    scanText();
-    scan.keywordLines = KeywordLines(bytes, scan.commands);
-    return scan;
+    const std::size_t start = out.size();
+    out.resize(start + raw.size());
+    char* const end = CopyNormalized(raw.data(), raw.size(), out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 } // namespace quorrin

@@ -81,42 +81,94 @@ int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);
 // Writes all of bytes. 0 or the error.
 int WriteAll(File& file, std::string_view bytes);
 
-// What is at a path, following links.
-enum class PathKind
+// Saving. A save either replaces its target by a complete new file made
+// beside it (Locate, CreateBeside, Commit, Discard) or, where a replacement
+// would lose something, writes into the target itself, keeping its earlier
+// bytes to put back (OpenForRewrite, Rewind, Resize, Sync).
+
+// Where a save's path leads once links are followed.
+struct SaveTarget
 {
-    Missing,
-    Regular,
-    Folder,
-    Other, // a FIFO, a device
+    enum class Kind
+    {
+        Missing,    // nothing there yet: a new file is made (for a dangling link, where it points)
+        Regular,    // an existing regular file
+        Folder,     // refused
+        Other,      // a FIFO or a device: written directly (OpenInPlace)
+        Descriptor, // one of this process's own open descriptors (/dev/stdout and the like)
+    };
+    Kind kind = Kind::Missing;
+    // The file itself once every symbolic link is followed; empty for Descriptor.
+    std::string path;
+    // For Descriptor: a duplicate of the descriptor the path names, sharing
+    // its position and its append mode, so that writes go where it stands.
+    File descriptor;
 };
-int Examine(const char* path, PathKind& kind);
 
-// Follows symbolic links from path to the name of the file itself, which
-// need not exist yet (on Windows the path stays as given). 0 or the error.
-int ResolveLinks(std::string& path);
+// Follows path through its symbolic links to what a save would write. 0 or
+// the error of the lookup (ENOTDIR, EACCES, ELOOP, ...); a path naming a
+// descriptor that is not open is ENOENT, one open only for reading EBADF.
+int Locate(const char* path, SaveTarget& target);
 
-// A complete new file being made beside its target.
+// 0 when this process may write to the existing file at path, else the error
+// that opening it for writing would give (EACCES, EROFS, ...).
+int CheckWritable(const std::string& path);
+
+// A new file being made beside its target.
 struct NewFile
 {
-    File file;
-    std::string name;
+    File file;        // open for writing
+    File folder;      // the target's folder, for platforms that work relative to it
+    std::string name; // the file's name in that folder while it has one
 };
 
-// Creates a new file in target's folder under a name of its own, with the
-// permissions any newly created file gets there; on POSIX, when target
-// exists, with its mode (and owner, where the process may set it) instead.
-int CreateBeside(const std::string& target, bool targetExists, NewFile& created);
+// Creates a new file in target's folder with the permissions any newly
+// created file gets there; when target exists, with target's mode, owner
+// and group. Until Commit or Discard, a process that ends leaves none of it
+// behind: the file has no name where the system allows it; otherwise it is
+// removed when the process is stopped by SIGINT, SIGTERM or SIGHUP (not by a
+// signal that cannot be caught); with QUORRIN_TEST_SAVE_NAMED in the
+// environment it gets a name even where it need not, for tests of that way.
+// 0 or the error.
+// When target exists and a file put in its place would not keep target's
+// owner or group, would break its other hard links, or cannot be created in
+// target's folder for want of permission, sets inPlace, creates nothing and
+// returns 0: the caller then rewrites target itself.
+int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace);
 
-// Syncs the new file to disk, closes it and puts it in place of target in
-// one step. 0 or the error; the new file is then still there to discard.
+// Syncs the new file to disk, closes it and puts it in place of target, which
+// is at every moment either its earlier self or the new file. 0 or the error;
+// the new file is then still there to Discard.
 int Commit(NewFile& created, const std::string& target);
 
 // Closes and removes a new file that is not to be committed.
 void Discard(NewFile& created);
 
+// Opens an existing regular file for reading and writing from its start,
+// truncating nothing. 0 or the error.
+int OpenForRewrite(const std::string& path, File& file);
+
+// Moves an open file's position back to its start. 0 or the error.
+int Rewind(File& file);
+
+// Makes an open file size bytes long. 0 or the error.
+int Resize(File& file, std::uint64_t size);
+
+// Writes what the file holds through to disk. 0 (also where the file is of a
+// kind that has nothing to sync) or the error.
+int Sync(File& file);
+
 // Opens something that exists and is no regular file (a FIFO, a device) for
 // writing, failing at once rather than waiting for a reader.
 int OpenInPlace(const char* path, File& file);
+
+// For tests only: when the environment holds QUORRIN_TEST_SAVE_PAUSE, stops
+// the process here until it is continued or killed, so that a test can act at
+// a known moment of a save; does nothing otherwise.
+void PausePointForTests();
+
+// The number of processors this process may run on, at least 1.
+unsigned UsableProcessors();
 
 // Advice that a buffer will be filled soon, whole: on systems that can, use
 // large pages for it. Changes no contents or results.

@@ -3,10 +3,17 @@
 
 #include "../Paths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -54,29 +61,171 @@ std::uint64_t RandomBits(int attempt)
            (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
 }
 
-// Created with 0666 so that the kernel applies the umask, and any default
-// ACL of the folder, exactly as for any newly created file.
-int CreateNamedBeside(const std::string& target, NewFile& created)
+std::string FreshName(std::string_view target, int attempt)
 {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // Short enough that the suffix still fits in a name of the folder.
-    const std::string_view name = BaseName(target).substr(0, 200);
+    std::string name = ".";
+    name += BaseName(target).substr(0, 200);
+    name += '.';
+    std::uint64_t bits = RandomBits(attempt);
+    for (int i = 0; i < 8; ++i, bits /= 62)
+        name += kLetters[bits % 62];
+    return name;
+}
+
+// Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
+// before it is complete, those of them that would end the process anyway
+// (left at their default action) get a handler that removes the name and
+// then ends the process by the same signal. Other dispositions (ignored, a
+// handler of the program's own) stay as they are.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+std::atomic<int> g_pendingFolder{-1}; // -1 while no name is pending
+char g_pendingName[NAME_MAX + 1];
+struct sigaction g_previousActions[kStopSignalCount];
+bool g_handled[kStopSignalCount];
+
+extern "C" void RemovePendingAndStop(int signal)
+{
+    const int folder = g_pendingFolder.load();
+    if (folder >= 0)
+        static_cast<void>(::unlinkat(folder, g_pendingName, 0));
+    // Blocked while this handler runs: delivered, with its default action,
+    // as soon as it returns.
+    static_cast<void>(std::signal(signal, SIG_DFL));
+    static_cast<void>(std::raise(signal));
+}
+
+// Holds the stop signals back from this thread while the pending name
+// changes, so that the handler never sees it half made.
+class StopSignalsHeld
+{
+public:
+    StopSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kStopSignals)
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+// Call with the stop signals held; name is at most NAME_MAX bytes.
+void WatchName(NewFile& created, std::string name)
+{
+    std::memcpy(g_pendingName, name.c_str(), name.size() + 1);
+    g_pendingFolder.store(Fd(created.folder));
+    created.name = std::move(name);
+    struct sigaction action = {};
+    action.sa_handler = RemovePendingAndStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int i = 0; i < kStopSignalCount; ++i)
+    {
+        struct sigaction current = {};
+        g_handled[i] = ::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
+                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+                       ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
+    }
+}
+
+// Call with the stop signals held.
+void UnwatchName(NewFile& created)
+{
+    g_pendingFolder.store(-1);
+    for (int i = 0; i < kStopSignalCount; ++i)
+        if (std::exchange(g_handled[i], false))
+            ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+    created.name.clear();
+}
+
+// Only the folder's place: creating files in it needs no right to read it.
+int OpenFolderOf(const std::string& target, File& folder)
+{
+#ifdef O_PATH
+    constexpr int kPlaceOnly = O_PATH;
+#else
+    constexpr int kPlaceOnly = O_RDONLY;
+#endif
+    const std::string name(FolderOf(target));
+    const int fd = ::open(name.empty() ? "." : name.c_str(), kPlaceOnly | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    folder = File(fd);
+    return 0;
+}
+
+// Makes the rename itself last; the save has succeeded either way.
+void SyncFolder(const File& folder)
+{
+    const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        static_cast<void>(::fsync(fd));
+        static_cast<void>(::close(fd));
+    }
+}
+
+std::string ProcPathOf(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file without a name, in the target's folder. EOPNOTSUPP where the system
+// cannot make one, or could not give it a name later.
+int CreateUnnamed(NewFile& created)
+{
+#ifdef O_TMPFILE
+    if (std::getenv("QUORRIN_TEST_SAVE_NAMED"))
+        return EOPNOTSUPP;
+    // 0666, so that the kernel applies the umask, and any default ACL of the
+    // folder, exactly as for any newly created file.
+    const int fd = ::openat(Fd(created.folder), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        // EISDIR: a kernel older than unnamed files.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return EOPNOTSUPP;
+        return errno;
+    }
+    created.file = File(fd);
+    struct stat info = {};
+    if (::stat(ProcPathOf(fd).c_str(), &info) != 0)
+    {
+        static_cast<void>(created.file.Close());
+        return EOPNOTSUPP;
+    }
+    return 0;
+#else
+    static_cast<void>(created);
+    return EOPNOTSUPP;
+#endif
+}
+
+int CreateNamed(NewFile& created, const std::string& target)
+{
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        std::uint64_t bits = RandomBits(attempt);
-        std::string temp(FolderOf(target));
-        temp += '.';
-        temp += name;
-        temp += '.';
-        for (int i = 0; i < 8; ++i, bits /= 62)
-            temp += kLetters[bits % 62];
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                              0666);
+        std::string name = FreshName(target, attempt);
+        const StopSignalsHeld held;
+        const int fd = ::openat(Fd(created.folder), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0)
         {
             created.file = File(fd);
-            created.name = std::move(temp);
+            WatchName(created, std::move(name));
             return 0;
         }
         if (errno != EEXIST)
@@ -85,29 +234,113 @@ int CreateNamedBeside(const std::string& target, NewFile& created)
     return EEXIST;
 }
 
-bool KeepOwnerAndMode(int fd, const struct stat& old)
+// Gives the unnamed file a name in its folder.
+int LinkUnnamed(const NewFile& created, const std::string& name)
 {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-    {
-        // Only a privileged process may give a file away; without that the
-        // new file is the saver's own, as with any editor that replaces files.
-        const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-        static_cast<void>(ignored);
-    }
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    const int folder = Fd(created.folder);
+#ifdef AT_EMPTY_PATH
+    // Allowed only to privileged processes (ENOENT otherwise); the link
+    // through /proc works for every process.
+    if (::linkat(Fd(created.file), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+#endif
+    if (::linkat(AT_FDCWD, ProcPathOf(Fd(created.file)).c_str(), folder, name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
 }
 
-// Makes the rename itself last; the save has succeeded either way.
-void SyncFolder(const std::string& target)
+int LinkUnderFreshName(NewFile& created, const std::string& target)
 {
-    const std::string folder(FolderOf(target));
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        static_cast<void>(::fsync(fd));
-        static_cast<void>(::close(fd));
+        // Watched before the link exists, so that it is never unwatched.
+        WatchName(created, FreshName(target, attempt));
+        const int error = LinkUnnamed(created, created.name);
+        if (error != EEXIST)
+        {
+            if (error)
+                UnwatchName(created);
+            return error;
+        }
+        UnwatchName(created);
     }
+    return EEXIST;
+}
+
+// Keeps the replaced file's owner and group, where the process may set them.
+bool KeepOwner(int fd, const struct stat& old)
+{
+    struct stat now = {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    return (now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+           ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// The folder of descriptor numbers that /proc/self/fd and
+// /proc/thread-self/fd lead to.
+bool IsOwnDescriptorFolder(const std::string& folder)
+{
+    char* const real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real)
+        return false;
+    bool own = false;
+    for (const char* candidate : {"/proc/self/fd", "/proc/thread-self/fd"})
+    {
+        char* const ownFolder = ::realpath(candidate, nullptr);
+        own = own || (ownFolder && std::strcmp(real, ownFolder) == 0);
+        std::free(ownFolder);
+    }
+    std::free(real);
+    return own;
+}
+
+// Whether path is /dev/fd/N, /proc/self/fd/N or the like, and then N.
+bool NamesOwnDescriptor(const std::string& path, int& fd)
+{
+    const std::string_view name = BaseName(path);
+    if (name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    if (!IsOwnDescriptorFolder(std::string(FolderOf(path))))
+        return false;
+    return std::from_chars(name.data(), name.data() + name.size(), fd).ec == std::errc();
+}
+
+int DuplicateForWriting(int fd, File& file)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return ENOENT; // as opening the name of a closed descriptor says
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return EBADF;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return errno;
+    file = File(copy);
+    return 0;
+}
+
+// The target of the link at path, resolved against path's folder.
+int ReadLink(const std::string& path, const struct stat& info, std::string& target)
+{
+    // Some links report no size; grow until the whole target fits.
+    std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
+                     '\0');
+    ssize_t length;
+    while ((length = ::readlink(path.c_str(), link.data(), link.size())) ==
+           static_cast<ssize_t>(link.size()))
+        link.resize(link.size() * 2);
+    if (length < 0)
+        return errno;
+    link.resize(static_cast<std::size_t>(length));
+    if (link.empty() || link[0] != '/')
+        link.insert(0, FolderOf(path));
+    target = std::move(link);
+    return 0;
 }
 
 } // namespace
@@ -229,74 +462,121 @@ int WriteAll(File& file, std::string_view bytes)
     return 0;
 }
 
-int Examine(const char* path, PathKind& kind)
+int Locate(const char* path, SaveTarget& target)
 {
-    struct stat info = {};
-    if (::stat(path, &info) != 0)
-    {
-        kind = PathKind::Missing;
-        return errno == ENOENT ? 0 : errno;
-    }
-    kind = S_ISREG(info.st_mode)   ? PathKind::Regular
-           : S_ISDIR(info.st_mode) ? PathKind::Folder
-                                   : PathKind::Other;
-    return 0;
-}
-
-int ResolveLinks(std::string& path)
-{
+    using Kind = SaveTarget::Kind;
+    std::string current = path;
     for (int hops = 0;; ++hops)
     {
+        int fd = -1;
+        if (NamesOwnDescriptor(current, fd))
+        {
+            target.kind = Kind::Descriptor;
+            target.path.clear();
+            return DuplicateForWriting(fd, target.descriptor);
+        }
         struct stat info = {};
-        if (::lstat(path.c_str(), &info) != 0)
-            return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode))
+        if (::lstat(current.c_str(), &info) != 0)
+        {
+            if (errno != ENOENT)
+                return errno;
+            target.kind = Kind::Missing;
+            target.path = std::move(current);
             return 0;
+        }
+        if (!S_ISLNK(info.st_mode))
+        {
+            target.kind = S_ISREG(info.st_mode)   ? Kind::Regular
+                          : S_ISDIR(info.st_mode) ? Kind::Folder
+                                                  : Kind::Other;
+            target.path = std::move(current);
+            return 0;
+        }
         if (hops == kMaxLinks)
             return ELOOP;
-        // Some links report no size; grow until the whole target fits.
-        std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
-                         '\0');
-        ssize_t length;
-        while ((length = ::readlink(path.c_str(), link.data(), link.size())) ==
-               static_cast<ssize_t>(link.size()))
-            link.resize(link.size() * 2);
-        if (length < 0)
-            return errno;
-        link.resize(static_cast<std::size_t>(length));
-        if (link.empty() || link[0] != '/')
-            link.insert(0, FolderOf(path));
-        path = std::move(link);
+        if (const int error = ReadLink(current, info, current))
+            return error;
     }
 }
 
-int CreateBeside(const std::string& target, bool targetExists, NewFile& created)
+int CheckWritable(const std::string& path)
 {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace)
+{
+    inPlace = false;
     struct stat old = {};
     if (targetExists && ::stat(target.c_str(), &old) != 0)
         return errno;
-    if (const int error = CreateNamedBeside(target, created))
-        return error;
-    if (targetExists && !KeepOwnerAndMode(Fd(created.file), old))
+    // A new file would take the place of one name only.
+    if (targetExists && old.st_nlink > 1)
     {
-        const int error = errno;
-        Discard(created);
+        inPlace = true;
+        return 0;
+    }
+    if (const int error = OpenFolderOf(target, created.folder))
         return error;
+    int error = CreateUnnamed(created);
+    if (error == EOPNOTSUPP)
+        error = CreateNamed(created, target);
+    if (error)
+    {
+        static_cast<void>(created.folder.Close());
+        inPlace = targetExists && (error == EACCES || error == EPERM);
+        return inPlace ? 0 : error;
+    }
+    if (targetExists)
+    {
+        if (!KeepOwner(Fd(created.file), old))
+        {
+            Discard(created);
+            inPlace = true;
+            return 0;
+        }
+        if (::fchmod(Fd(created.file), old.st_mode & 07777) != 0)
+        {
+            error = errno;
+            Discard(created);
+            return error;
+        }
     }
     return 0;
 }
 
 int Commit(NewFile& created, const std::string& target)
 {
-    // EINVAL: a file system that has nothing to sync.
-    if (::fsync(Fd(created.file)) != 0 && errno != EINVAL)
-        return errno;
+    if (const int error = Sync(created.file))
+        return error;
+    const std::string base(BaseName(target));
+    const int folder = Fd(created.folder);
+    const StopSignalsHeld held;
+    if (created.name.empty())
+    {
+        // Where nothing is in the way, the file takes the target's name at
+        // once; otherwise a name of its own, to be renamed over the target.
+        int error = LinkUnnamed(created, base);
+        if (!error)
+        {
+            error = created.file.Close();
+            if (error)
+                static_cast<void>(::unlinkat(folder, base.c_str(), 0));
+            else
+                SyncFolder(created.folder);
+            return error;
+        }
+        if (error != EEXIST)
+            return error;
+        if ((error = LinkUnderFreshName(created, target)))
+            return error;
+    }
     if (const int error = created.file.Close())
         return error;
-    if (::rename(created.name.c_str(), target.c_str()) != 0)
+    if (::renameat(folder, created.name.c_str(), folder, base.c_str()) != 0)
         return errno;
-    created.name.clear();
-    SyncFolder(target);
+    UnwatchName(created);
+    SyncFolder(created.folder);
     return 0;
 }
 
@@ -304,8 +584,45 @@ void Discard(NewFile& created)
 {
     static_cast<void>(created.file.Close());
     if (!created.name.empty())
-        ::unlink(created.name.c_str());
-    created.name.clear();
+    {
+        const StopSignalsHeld held;
+        static_cast<void>(::unlinkat(Fd(created.folder), created.name.c_str(), 0));
+        UnwatchName(created);
+    }
+    static_cast<void>(created.folder.Close());
+}
+
+int OpenForRewrite(const std::string& path, File& file)
+{
+    File opened;
+    if (const int error = OpenNonBlocking(path.c_str(), O_RDWR, opened))
+        return error;
+    struct stat info = {};
+    if (::fstat(Fd(opened), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    file = std::move(opened);
+    return 0;
+}
+
+int Rewind(File& file)
+{
+    return ::lseek(Fd(file), 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
+int Resize(File& file, std::uint64_t size)
+{
+    while (::ftruncate(Fd(file), static_cast<off_t>(size)) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+int Sync(File& file)
+{
+    // EINVAL: a file of a kind that has nothing to sync.
+    return ::fsync(Fd(file)) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 int OpenInPlace(const char* path, File& file)
@@ -313,6 +630,25 @@ int OpenInPlace(const char* path, File& file)
     // Non-blocking: a FIFO without a reader fails the open (ENXIO) rather
     // than waiting for one.
     return OpenNonBlocking(path, O_WRONLY, file);
+}
+
+void PausePointForTests()
+{
+    if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
+        static_cast<void>(std::raise(SIGSTOP));
+}
+
+unsigned UsableProcessors()
+{
+#ifdef __linux__
+    // The affinity mask, so that `taskset` and container limits count.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&usable));
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 void AdviseLargeBuffer(void* data, std::size_t size)

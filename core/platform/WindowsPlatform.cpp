@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace quorrin::platform
@@ -143,6 +144,14 @@ std::uint64_t RandomBits(int attempt)
     bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ULL;
     bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBULL;
     return bits ^ (bits >> 31);
+}
+
+bool SetDeleteOnClose(File& file, bool deleteIt)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteIt ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(Handle(file), FileDispositionInfo, &disposition,
+                                        sizeof disposition);
 }
 
 // At most max bytes of a UTF-8 name, not cutting a character in two.
@@ -299,9 +308,12 @@ int WriteAll(File& file, std::string_view bytes)
     return 0;
 }
 
-int Examine(const char* path, PathKind& kind)
+int Locate(const char* path, SaveTarget& target)
 {
-    kind = PathKind::Missing;
+    // The path is kept as given: a symbolic link in its place is replaced
+    // like a file, as Windows' own programs do when they save.
+    target.path = path;
+    target.kind = SaveTarget::Kind::Missing;
     // Opened only to look at, with no access asked; backup semantics let a
     // folder open too.
     File opened;
@@ -310,26 +322,46 @@ int Examine(const char* path, PathKind& kind)
         return error == ENOENT ? 0 : error;
     if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK)
     {
-        kind = PathKind::Other;
+        target.kind = SaveTarget::Kind::Other;
         return 0;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(Handle(opened), &info))
         return LastError();
-    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder
-                                                              : PathKind::Regular;
+    target.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SaveTarget::Kind::Folder
+                                                                     : SaveTarget::Kind::Regular;
     return 0;
 }
 
-int ResolveLinks(std::string&)
+int CheckWritable(const std::string& path)
 {
-    // The path is kept as given: a symbolic link in its place is replaced
-    // like a file, as Windows' own programs do when they save.
-    return 0;
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return EILSEQ;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }
 
-int CreateBeside(const std::string& target, bool, NewFile& created)
+int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace)
 {
+    inPlace = false;
+    if (targetExists)
+    {
+        // A new file would take the place of one name only.
+        File old;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (const int error = Open(target, 0, kShareAll, OPEN_EXISTING, 0, old))
+            return error;
+        if (!::GetFileInformationByHandle(Handle(old), &info))
+            return LastError();
+        if (info.nNumberOfLinks > 1)
+        {
+            inPlace = true;
+            return 0;
+        }
+    }
     // The new file gets what any new file in the folder gets (its ACL comes
     // from the folder), whether or not target exists.
     static constexpr char kLetters[] =
@@ -344,22 +376,34 @@ int CreateBeside(const std::string& target, bool, NewFile& created)
         temp += '.';
         for (int i = 0; i < 8; ++i, bits /= 62)
             temp += kLetters[bits % 62];
-        const int error = Open(temp, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        const int error = Open(temp, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                created.file);
-        if (!error)
+        if (error == EEXIST)
+            continue;
+        if (error)
         {
-            created.name = std::move(temp);
-            return 0;
+            inPlace = targetExists && error == EACCES;
+            return inPlace ? 0 : error;
         }
-        if (error != EEXIST)
-            return error;
+        created.name = std::move(temp);
+        // Until it is committed the system deletes it when it is closed,
+        // also when the process ends in any way.
+        if (!SetDeleteOnClose(created.file, true))
+        {
+            const int failed = LastError();
+            Discard(created);
+            return failed;
+        }
+        return 0;
     }
     return EEXIST;
 }
 
 int Commit(NewFile& created, const std::string& target)
 {
-    if (!::FlushFileBuffers(Handle(created.file)))
+    if (const int error = Sync(created.file))
+        return error;
+    if (!SetDeleteOnClose(created.file, false))
         return LastError();
     if (const int error = created.file.Close())
         return error;
@@ -386,9 +430,65 @@ void Discard(NewFile& created)
     created.name.clear();
 }
 
+int OpenForRewrite(const std::string& path, File& file)
+{
+    File opened;
+    if (const int error = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                               0, opened))
+        return error;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(Handle(opened), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return EINVAL;
+    file = std::move(opened);
+    return 0;
+}
+
+int Rewind(File& file)
+{
+    return ::SetFilePointerEx(Handle(file), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ? 0 : LastError();
+}
+
+int Resize(File& file, std::uint64_t size)
+{
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(Handle(file), end, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(Handle(file)))
+        return LastError();
+    return 0;
+}
+
+int Sync(File& file)
+{
+    if (::FlushFileBuffers(Handle(file)))
+        return 0;
+    // A console or a pipe has nothing to sync.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION ? 0 : ErrnoOf(error);
+}
+
 int OpenInPlace(const char* path, File& file)
 {
     return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
+}
+
+void PausePointForTests()
+{
+    // There is no stopping a process to continue it later: it waits here
+    // until the test ends it.
+    if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
+        ::Sleep(INFINITE);
+}
+
+unsigned UsableProcessors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(__builtin_popcountll(process));
+    return 1;
 }
 
 void AdviseLargeBuffer(void*, std::size_t)

@@ -51,7 +51,13 @@ struct Input
         None,
         Pipe,
         File,
-    } kind = None;
+    };
+    // Constructors rather than an aggregate: GCC's optimiser warns of an
+    // uninitialised string in an empty brace list of one.
+    Input() = default;
+    Input(Kind inputKind, std::string inputFile) : kind(inputKind), file(std::move(inputFile)) {}
+
+    Kind kind = None;
     std::string file;
 };
 
@@ -97,6 +103,11 @@ protected:
         m_dir.Write("a.ipt", "; a\r\n" + kA1 + " { \"x\" SAY }\r\n  " + kA2 + " { LOCALMSG }\r\n");
         m_dir.Write("b.ipt", "\n" + kB + " { \"b\" LOCALMSG }\n");
         m_dir.Write("empty.ipt", "");
+        // Many reads' worth, its command at the very end.
+        std::string filler;
+        for (int line = 0; line < 20000; ++line)
+            filler += "; nothing to see here\n";
+        m_dir.Write("long.ipt", filler + TreeScript("long"));
         m_dir.Write("-n.ipt", TreeScript("dash"));
         m_dir.Write("list.txt", "earlier\n");
         fs::create_symlink("a.ipt", m_dir.Path() / "a-link.ipt");
@@ -221,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
              {Input::Pipe, "a.ipt"},
              0,
              "(standard input):2: " + kA1 + "\n(standard input):3: " + kA2 + "\n",
+             ""},
+        Case{"StandardInputLongerThanAPipeHolds",
+             {"-n", "-"},
+             {Input::Pipe, "long.ipt"},
+             0,
+             "(standard input):20001: CHATSTR \"long\" == IF\n",
              ""},
         Case{"StandardInputFromAFile",
              {"-"},

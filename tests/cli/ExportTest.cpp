@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -42,23 +43,14 @@ private:
 // Saves in a child process whose files may not grow past limit bytes.
 SaveResult SaveInChild(const std::string& path, const std::string& bytes, rlim_t limit)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {SaveStatus::Ok, -1};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        LimitFileSizeInChild(limit);
-        const SaveResult result = SaveFile(path.c_str(), {bytes});
-        const bool sent = ::write(channel[1], &result, sizeof result) == sizeof result;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
     SaveResult result{SaveStatus::Ok, -1};
-    const bool received = ::read(channel[0], &result, sizeof result) == sizeof result;
-    ::close(channel[0]);
-    EXPECT_EQ(pid < 0 ? -1 : WaitForChild(pid), 0);
-    EXPECT_TRUE(received);
+    EXPECT_TRUE(::SaveInChild(
+        path, bytes,
+        [limit] {
+            LimitFileSizeInChild(limit);
+            return true;
+        },
+        result));
     return result;
 }
 
@@ -179,6 +171,59 @@ TEST(SafeFileWriter, WriteCutShortLeavesTheEarlierFileAndNoTemporaryFile)
     EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
 }
 
+// Whatever the new file is called while it is written, and whether the
+// process may link it by its descriptor or only through /proc, a target
+// whose path is as long as the system allows can be created and replaced.
+TEST(SafeFileWriter, PathsAtTheLengthLimitAreSaved)
+{
+    for (const bool named : {false, true})
+        for (const bool ordinaryUser : {false, true})
+        {
+            // Not root: the process is an ordinary user's already.
+            if (ordinaryUser && ::geteuid() != 0)
+                continue;
+            // PATH_MAX counts the closing NUL.
+            for (const std::size_t length : {PATH_MAX - 1u, PATH_MAX - 5u, PATH_MAX - 10u})
+            {
+                SCOPED_TRACE(std::to_string(length) + (named ? " bytes, named" : " bytes") +
+                             (ordinaryUser ? ", ordinary user" : ""));
+                TempDir dir;
+                ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+                std::string path = dir.Path().string();
+                // Folders of 150 bytes, then a name short enough that a
+                // temporary name beside it would be longer.
+                while (length - path.size() > 180)
+                {
+                    path += '/' + std::string(150, 'd');
+                    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path.size();
+                }
+                const std::string folder = path;
+                if (ordinaryUser)
+                {
+                    ASSERT_EQ(::chown(folder.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+                }
+                path += '/' + std::string(length - path.size() - 1, 'f');
+                ASSERT_EQ(path.size(), length);
+                for (const char* text : {"first\n", "second\n"})
+                {
+                    SaveResult result{SaveStatus::Ok, -1};
+                    ASSERT_TRUE(::SaveInChild(
+                        path, text,
+                        [named, ordinaryUser] {
+                            if (named)
+                                ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+                            return !ordinaryUser || BecomeOrdinaryUser();
+                        },
+                        result));
+                    EXPECT_EQ(result.status, SaveStatus::Ok);
+                    EXPECT_EQ(result.error, 0);
+                    EXPECT_EQ(ReadBytes(path), text);
+                }
+                EXPECT_EQ(FolderNames(folder), Names{path.substr(folder.size() + 1)});
+            }
+        }
+}
+
 TEST(SafeFileWriter, FifoIsWrittenDirectlyAndNeverWaitedOn)
 {
     TempDir dir;
@@ -263,6 +308,65 @@ TEST(CliOutput, FailedSaveNamesTheFileAndTheReason)
     EXPECT_EQ(ReadBytes(dir / "list.txt"), "earlier\n");
     EXPECT_EQ(FolderNames(dir.Path()), (Names{"big.ipt", "folder", "list.txt"}));
     EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));
+}
+
+// As in `quorrin-commands -o /dev/stdout s.ipt >> log`: the path names a
+// descriptor the program was given, and the text goes through it, where it
+// stands, leaving the file behind it in place.
+TEST(CliOutput, DescriptorPathsAreWrittenThroughTheDescriptor)
+{
+    const struct
+    {
+        const char* path; // "link" is a symbolic link to /dev/stdout
+        int fd;           // where the log is open in the program
+        int openFlags;    // how it is open: O_APPEND, or at its end without
+        const char* error;
+    } cases[] = {
+        {"/dev/stdout", STDOUT_FILENO, O_WRONLY | O_APPEND, nullptr},
+        {"/dev/stdout", STDOUT_FILENO, O_WRONLY, nullptr},
+        {"/dev/stderr", STDERR_FILENO, O_WRONLY | O_APPEND, nullptr},
+        {"/dev/fd/3", 3, O_WRONLY | O_APPEND, nullptr},
+        {"/proc/self/fd/3", 3, O_RDWR, nullptr},
+        {"link", STDOUT_FILENO, O_WRONLY | O_APPEND, nullptr},
+        {"/dev/fd/3", 3, O_RDONLY, "Bad file descriptor"},
+        {"/dev/fd/57", 3, O_WRONLY, "No such file or directory"},
+    };
+    TempDir dir;
+    const std::string script = dir.Write("quorrin.ipt", kScript);
+    fs::create_symlink("/dev/stdout", dir.Path() / "link");
+    const ProgramResult printed = RunCommands({script});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " on " + std::to_string(c.fd) + " opened " +
+                     std::to_string(c.openFlags));
+        const std::string log = dir.Write("log", "old\n");
+        struct stat before = {};
+        ASSERT_EQ(::stat(log.c_str(), &before), 0);
+        const std::string path = c.path[0] == '/' ? c.path : dir / c.path;
+        const ProgramResult result = RunProgram(CommandsProgram(), {"-o", path, script},
+                                                [&log, &c] {
+                                                    const int fd = ::open(log.c_str(), c.openFlags);
+                                                    ::lseek(fd, 0, SEEK_END);
+                                                    ::dup2(fd, c.fd);
+                                                    ::close(57);
+                                                });
+        struct stat after = {};
+        ASSERT_EQ(::stat(log.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (c.error)
+        {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, "quorrin-commands: " + path + ": " + c.error + "\n");
+            EXPECT_EQ(ReadBytes(log), "old\n");
+        }
+        else
+        {
+            EXPECT_EQ(result.exitCode, 0) << ReadBytes(log);
+            EXPECT_EQ(ReadBytes(log), "old\n" + printed.out);
+        }
+        EXPECT_EQ(FolderNames(dir.Path()), (Names{"link", "log", "quorrin.ipt"}));
+    }
 }
 
 TEST(CliOutput, OutputWithoutFileIsAUsageError)

@@ -1,8 +1,11 @@
 // The trigger rules, as a table of small scripts and the commands they yield,
 // and the fast scanner against the plain reading of the rules on generated
-// scripts.
+// scripts, on every vector path, chunk size and number of threads.
 #include "ReferenceScanner.h"
+#include "ScanCollector.h"
+#include "ScanSteps.h"
 #include "TriggerScanner.h"
+#include "fuzz/ScannerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +18,9 @@ using namespace std::string_literals;
 namespace
 {
 
-std::vector<std::string> Scan(std::string script)
+std::vector<std::string> Scan(const std::string& script)
 {
-    const quorrin::ScriptScan scan = quorrin::ScanScript(std::move(script));
-    std::vector<std::string> texts;
-    for (const quorrin::TriggerCommand& c : scan.commands)
-        texts.push_back(scan.text.substr(c.offset, c.length));
-    return texts;
+    return CommandTexts(script, ScanCollect(script).commands);
 }
 
 std::vector<std::string> ReferenceTexts(const std::string& script)
@@ -101,9 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerRules, testing::ValuesIn(kRuleCases),
 TEST(ScannerLines, KeywordLineCountsEveryKindOfBreak)
 {
     const std::string raw = "a\r\nCHATSTR x == IF\rb\n\nCHATSTR\r\ny == IF MSG"s;
-    const quorrin::ScriptScan scan = quorrin::ScanScript(raw, true);
+    quorrin::ScanOptions options;
+    options.lines = true;
+    const ScanCollected scan = ScanCollect(raw, options);
     ASSERT_EQ(scan.commands.size(), 2u);
-    EXPECT_EQ(scan.keywordLines, (std::vector<std::size_t>{2, 5}));
+    EXPECT_EQ(scan.commands[0].line, 2u);
+    EXPECT_EQ(scan.commands[1].line, 5u);
 }
 
 // Scripts made of the tokens the rules look at, so that every rule and every
@@ -116,36 +118,57 @@ std::string RandomScript(std::mt19937& rng)
         "  ",      "\t",      "\r",        "\n",       "\r\n",     "\0"s,    "x",
         "\"a\"",   "\xe9",    "CHATSTR =", "CHATSTR=", "S",        "MS",     "I"};
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
-    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> length(0, 100);
     std::string script;
     for (int n = length(rng); n > 0; --n)
         script += tokens[pick(rng)];
     return script;
 }
 
+// Every vector path, chunk size and thread count (the fuzzer's own checks).
 TEST(ScannerDifferential, AgreesWithThePlainReadingOfTheRules)
 {
     std::mt19937 rng(20261222);
     std::size_t accepted = 0;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 3000; ++i)
     {
         const std::string raw = RandomScript(rng);
-        const quorrin::ScriptScan scan = quorrin::ScanScript(raw);
-        const std::string& text = scan.text;
-        EXPECT_EQ(text, reference::Normalized(raw));
-        const auto& fast = scan.commands;
-        const auto slow = reference::Commands(raw);
-        ASSERT_EQ(fast.size(), slow.size()) << testing::PrintToString(raw);
-        for (std::size_t j = 0; j < fast.size(); ++j)
-        {
-            ASSERT_EQ(fast[j].offset, slow[j].offset) << testing::PrintToString(raw);
-            ASSERT_EQ(text.substr(fast[j].offset, fast[j].length), slow[j].text)
-                << testing::PrintToString(raw);
-        }
-        accepted += fast.size();
+        ASSERT_EQ(
+            fuzzing::CheckScanner(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()),
+            "")
+            << testing::PrintToString(raw);
+        accepted += reference::Commands(raw).size();
     }
     // The generator must exercise acceptance, not only the skips.
     EXPECT_GT(accepted, 1000u);
+}
+
+// A script large enough for the threads and chunks ScanScript chooses on its
+// own, against one chunk on one thread.
+TEST(ScannerDifferential, ManyThreadsAgreeWithOne)
+{
+    std::mt19937 rng(7);
+    std::string script;
+    while (script.size() < (std::size_t{5} << 20))
+        script += RandomScript(rng);
+    quorrin::ScanOptions options;
+    options.lines = true;
+    const quorrin::ListFormat format{"s.ipt:", true, ": "};
+    options.format = &format;
+    const ScanCollected parallel = ScanCollect(script, options);
+    ASSERT_GT(quorrin::DefaultTuning(script.size()).threads, 0u);
+    const quorrin::ScanTuning one{quorrin::VectorPath::Portable, script.size(), 1};
+    options.tuning = &one;
+    const ScanCollected single = ScanCollect(script, options);
+    EXPECT_GT(single.commands.size(), 10000u);
+    ASSERT_EQ(parallel.commands.size(), single.commands.size());
+    for (std::size_t i = 0; i < single.commands.size(); ++i)
+    {
+        ASSERT_EQ(parallel.commands[i].offset, single.commands[i].offset) << i;
+        ASSERT_EQ(parallel.commands[i].length, single.commands[i].length) << i;
+        ASSERT_EQ(parallel.commands[i].line, single.commands[i].line) << i;
+    }
+    EXPECT_EQ(parallel.text, single.text);
 }
 
 } // namespace

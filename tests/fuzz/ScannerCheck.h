@@ -12,9 +12,12 @@
 namespace fuzzing
 {
 
-// Scans the bytes as a whole script. Returns what is wrong, or an empty
-// string when everything holds. Reads nothing outside data[0, size).
-std::string CheckScanner(const std::uint8_t* data, std::size_t size);
+// Scans the bytes as a whole script with each vector path, chunk size and
+// thread count, or (everyTuning false, for the fuzzer's speed) with each
+// path on one chunk and one other tuning that the bytes choose. Returns what
+// is wrong, or an empty string when everything holds. Reads nothing outside
+// data[0, size).
+std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyTuning = true);
 
 } // namespace fuzzing
 

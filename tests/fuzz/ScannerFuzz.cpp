@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string failure = fuzzing::CheckScanner(data, size);
+    const std::string failure = fuzzing::CheckScanner(data, size, false);
     if (!failure.empty())
     {
         std::fprintf(stderr, "scanner check failed: %s\n", failure.c_str());

@@ -1,15 +1,18 @@
-// What the export tests share: running quorrin-commands in a child process,
-// optionally under a file-size limit, and listing a folder to show that a
-// save left nothing behind.
+// What the export tests share: running quorrin-commands or a save in a child
+// process, optionally under a file-size limit or as another user, and listing
+// a folder to show that a save left nothing behind.
 #ifndef QUORRIN_TESTS_EXPORTSUPPORT_H
 #define QUORRIN_TESTS_EXPORTSUPPORT_H
 
 #include "RunProgram.h"
+#include "SafeFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +54,81 @@ inline int WaitForChild(pid_t pid)
     {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The user and group "nobody": saves as an ordinary user, which the
+// permissions apply to (CI runs the tests as root, whom they do not bind).
+inline constexpr uid_t kOrdinaryUser = 65534;
+inline constexpr gid_t kOrdinaryGroup = 65534;
+
+// For a child of a root process: becomes that user, with no other groups.
+inline bool BecomeOrdinaryUser()
+{
+    return ::setgroups(0, nullptr) == 0 &&
+           ::setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
+           ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
+}
+
+// Saves bytes to path in a forked child, once prepare (limits, another user)
+// has run there and returned true; false when it did not or the child failed.
+inline bool SaveInChild(const std::string& path, const std::string& bytes,
+                        const std::function<bool()>& prepare, quorrin::SaveResult& result)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(channel[0]);
+        if (!prepare())
+            ::_exit(1);
+        const quorrin::SaveResult saved = quorrin::SaveFile(path.c_str(), {bytes});
+        ::_exit(::write(channel[1], &saved, sizeof saved) == sizeof saved ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const bool received = pid > 0 && ::read(channel[0], &result, sizeof result) == sizeof result;
+    ::close(channel[0]);
+    return pid > 0 && WaitForChild(pid) == 0 && received;
+}
+
+// For a child about to save: stops it at the save's pause point, in the
+// middle of writing the new file, gives that file a name first when named,
+// and puts back the default of the stop signals that whoever started the
+// tests left ignored (a shell does so for jobs it starts in the background).
+inline void PrepareStoppableSave(bool named)
+{
+    ::setenv("QUORRIN_TEST_SAVE_PAUSE", "1", 1);
+    if (named)
+        ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        struct sigaction action = {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
+}
+
+// Waits until the child has stopped at the pause point; false when it ended
+// instead.
+inline bool WaitUntilStopped(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+// Sends the stopped child signal (none when 0), lets it go on and returns
+// how it ended, as waitpid reports it.
+inline int SignalAndReap(pid_t pid, int signal)
+{
+    if (signal)
+        ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
 }
 
 inline ProgramResult RunCommands(const std::vector<std::string>& args,

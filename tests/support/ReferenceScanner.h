@@ -14,21 +14,43 @@ namespace reference
 
 struct Command
 {
-    std::size_t offset; // of the keyword, in the text with line breaks made spaces
+    std::size_t offset;    // of the keyword, in the text with line breaks made spaces
+    std::size_t rawOffset; // of the keyword, in the script as given
+    std::size_t line;      // of the keyword, 1-based
     std::string text;
 };
 
-inline std::string Normalized(const std::string& raw)
+// The text with every line break made one space; with rawAt, where each of
+// its bytes stands in raw, and after the last one raw's size.
+inline std::string Normalized(const std::string& raw, std::vector<std::size_t>* rawAt = nullptr)
 {
     std::string text;
     const char* const end = raw.data() + raw.size();
     for (const char* at = raw.data(); at < end;)
     {
+        if (rawAt)
+            rawAt->push_back(static_cast<std::size_t>(at - raw.data()));
         const std::size_t lineBreak = quorrin::LineBreakLength(at, end);
         text += lineBreak ? ' ' : *at;
         at += lineBreak ? lineBreak : 1;
     }
+    if (rawAt)
+        rawAt->push_back(raw.size());
     return text;
+}
+
+// The 1-based line on which the byte at rawOffset stands.
+inline std::size_t LineAt(const std::string& raw, std::size_t rawOffset)
+{
+    std::size_t line = 1;
+    const char* const end = raw.data() + rawOffset;
+    for (const char* at = raw.data(); at < end;)
+    {
+        const std::size_t lineBreak = quorrin::LineBreakLength(at, raw.data() + raw.size());
+        line += lineBreak ? 1 : 0;
+        at += lineBreak ? lineBreak : 1;
+    }
+    return line;
 }
 
 inline std::string Upper(std::string s)
@@ -41,7 +63,8 @@ inline std::string Upper(std::string s)
 
 inline std::vector<Command> Commands(const std::string& raw)
 {
-    const std::string text = Normalized(raw);
+    std::vector<std::size_t> rawAt;
+    const std::string text = Normalized(raw, &rawAt);
     std::vector<Command> commands;
     std::string remaining = text;
     std::size_t consumed = 0; // offset of remaining within text
@@ -68,7 +91,8 @@ inline std::vector<Command> Commands(const std::string& raw)
 
         if (accept)
         {
-            commands.push_back({tailOffset, tail.substr(0, f + 2)});
+            commands.push_back({tailOffset, rawAt[tailOffset], LineAt(raw, rawAt[tailOffset]),
+                                tail.substr(0, f + 2)});
             remaining = tail.substr(f + 2);
             consumed = tailOffset + f + 2;
         }

@@ -234,4 +234,40 @@ TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
     }
 }
 
+// A save whose process ends half-way, as when it is killed or the machine's
+// power goes: the new file goes with it, the earlier one stays as it was.
+TEST(WindowsSaving, KilledHalfWayLeavesTheEarlierFileAlone)
+{
+    TempDir dir;
+    const std::string script = dir.Write("q.ipt", kScript);
+    const std::string earlier = "earlier\r\n";
+    const std::string target = dir.Write("list.txt", earlier);
+
+    // The save stops after its first piece until it is ended.
+    ::SetEnvironmentVariableW(L"QUORRIN_TEST_SAVE_PAUSE", L"1");
+    std::wstring line = L"\"" + Wide(CommandsProgram()) + L"\" -o \"" + Wide(target) + L"\" \"" +
+                        Wide(script) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &child);
+    ::SetEnvironmentVariableW(L"QUORRIN_TEST_SAVE_PAUSE", nullptr);
+    ASSERT_TRUE(started);
+    bool halfWay = false;
+    for (int i = 0; i < 500 && !halfWay; ++i)
+    {
+        halfWay = NamesIn(dir).size() == 3;
+        ::Sleep(10);
+    }
+    ::TerminateProcess(child.hProcess, 9);
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+
+    EXPECT_TRUE(halfWay) << "the save never began its new file";
+    EXPECT_EQ(ReadBytes(target), earlier);
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"list.txt", "q.ipt"}));
+}
+
 } // namespace

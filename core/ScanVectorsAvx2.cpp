@@ -1,0 +1,61 @@
+// The 32-lane (AVX2) form of the scanner's byte loops. Only this file is
+// built for AVX2, and only what it defines after the target switch below;
+// ScanVectors.cpp calls it only on processors that have AVX2.
+#include "ScanSteps.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "ScanVectors.h"
+
+namespace quorrin
+{
+
+namespace
+{
+
+struct Avx2Lanes
+{
+    static constexpr std::size_t kWidth = 32;
+    using Vec = unsigned char __attribute__((vector_size(32)));
+    static Vec Load(const char* at)
+    {
+        Vec lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        return lanes;
+    }
+    template <typename Mask>
+    static std::uint64_t Bits(Mask mask)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
+    }
+};
+
+} // namespace
+
+const ScanKernels& Avx2Kernels();
+const ScanKernels& Avx2Kernels()
+{
+    return Vectors<Avx2Lanes>::kKernels;
+}
+
+} // namespace quorrin
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif
