@@ -207,13 +207,16 @@ TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
         const char* name;
         std::string target; // within the folder; empty for the earlier file
         bool held;          // open in a program that lets nobody replace it
+        bool readOnly;
         quorrin::SaveStatus status;
         int error;
     };
     const Case cases[] = {
-        {"held open", "", true, quorrin::SaveStatus::WriteError, EACCES},
-        {"a folder", ".", false, quorrin::SaveStatus::OpenError, EISDIR},
-        {"in a missing folder", "gone/list.txt", false, quorrin::SaveStatus::OpenError, ENOENT},
+        {"held open", "", true, false, quorrin::SaveStatus::WriteError, EACCES},
+        {"read-only", "", false, true, quorrin::SaveStatus::OpenError, EACCES},
+        {"a folder", ".", false, false, quorrin::SaveStatus::OpenError, EISDIR},
+        {"in a missing folder", "gone/list.txt", false, false, quorrin::SaveStatus::OpenError,
+         ENOENT},
     };
     for (const Case& c : cases)
     {
@@ -225,13 +228,32 @@ TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
         std::optional<HeldOpen> holder;
         if (c.held)
             holder.emplace(kept, GENERIC_READ, FILE_SHARE_READ);
+        if (c.readOnly)
+        {
+            ASSERT_TRUE(::SetFileAttributesW(Wide(kept).c_str(), FILE_ATTRIBUTE_READONLY));
+        }
         const quorrin::SaveResult result = quorrin::SaveFile(target.c_str(), {"new\n"});
         holder.reset();
+        ::SetFileAttributesW(Wide(kept).c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(ReadBytes(kept), earlier);
         EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"list.txt"});
     }
+}
+
+// Replacing it would leave its other names with the earlier text.
+TEST(WindowsSaving, AFileWithOtherNamesIsRewrittenInPlace)
+{
+    TempDir dir;
+    const std::string target = dir.Write("list.txt", "a much longer earlier text\r\n");
+    const std::string other = dir / "other name.txt";
+    ASSERT_TRUE(::CreateHardLinkW(Wide(other).c_str(), Wide(target).c_str(), nullptr));
+    ASSERT_EQ(quorrin::SaveFile(target.c_str(), {"new\n", "list\n"}).status,
+              quorrin::SaveStatus::Ok);
+    EXPECT_EQ(ReadBytes(target), "new\r\nlist\r\n");
+    EXPECT_EQ(ReadBytes(other), "new\r\nlist\r\n") << "both names still name one file";
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"list.txt", "other name.txt"}));
 }
 
 // A save whose process ends half-way, as when it is killed or the machine's
