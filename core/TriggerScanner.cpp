@@ -28,6 +28,8 @@ constexpr std::size_t kKeywordLength = 7;
 constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 // Small enough that a chunk and its marks stay in a core's own cache.
 constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+// The span of one page table on x86-64 and ARM64 with 4 KiB pages.
+constexpr std::size_t kRegionBytes = 2 * kMiB;
 // Below this, starting threads costs more than it saves.
 constexpr std::size_t kThreadsFrom = 2 * kMiB;
 constexpr unsigned kMaxThreads = 16;
@@ -212,6 +214,8 @@ public:
           m_chunks((m_size + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
               std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
+          m_regionChunks(std::max<std::size_t>(1, kRegionBytes / m_chunkBytes)),
+          m_regions((m_chunks + m_regionChunks - 1) / m_regionChunks),
           m_wordsPerChunk((std::min(m_chunkBytes, m_size) + 63) / 64),
           m_surveys(m_chunks),
           m_links(m_chunks),
@@ -248,7 +252,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_workAvailable.notify_all();
         for (std::thread& helper : helpers)
             helper.join();
         if (m_failure)
@@ -270,7 +274,19 @@ private:
         return m_options.lines || (m_options.format && m_options.format->numbered);
     }
 
-    // First pass, any chunk in any order.
+    // First pass, a region at a time in any order. Each region's pages are
+    // mapped in at once, by one thread: threads faulting them in chunk by
+    // chunk would queue for the same page table.
+    void SurveyRegion(std::size_t region)
+    {
+        const std::size_t first = region * m_regionChunks;
+        const std::size_t last = std::min(m_chunks, first + m_regionChunks);
+        platform::AdviseReadSoon(m_data + ChunkStart(first),
+                                 ChunkEnd(last - 1) - ChunkStart(first));
+        for (std::size_t chunk = first; chunk < last; ++chunk)
+            Survey(chunk);
+    }
+
     void Survey(std::size_t chunk)
     {
         const std::size_t from = ChunkStart(chunk);
@@ -360,7 +376,10 @@ private:
             if (msgAt < closeAt && m_data[msgAt - 1] != ' ' && !IsLineBreak(m_data[msgAt - 1]))
                 continue;
             const std::size_t end = closeAt + 2;
-            result.commands.push_back({at, end - at, 0});
+            // Filled in place: a copy from the stack stalls on its halves.
+            TriggerCommand& command = result.commands.emplace_back();
+            command.offset = at;
+            command.length = end - at;
             pos = end;
         }
         if (Numbered())
@@ -480,17 +499,18 @@ private:
     // return; false when there is none now.
     bool DoWork(Lock& lock, Scratch& scratch)
     {
-        if (m_surveyNext < m_chunks)
+        if (m_surveyNext < m_regions)
         {
-            const std::size_t chunk = m_surveyNext++;
+            const std::size_t region = m_surveyNext++;
             lock.unlock();
-            Survey(chunk);
+            SurveyRegion(region);
             lock.lock();
-            if (++m_surveyed == m_chunks)
+            if (++m_surveyed == m_regions)
             {
                 Link();
                 m_linked = true;
-                m_changed.notify_all();
+                m_workAvailable.notify_all();
+                m_chunkDone.notify_all();
             }
             return true;
         }
@@ -502,7 +522,8 @@ private:
         ScanChunk(chunk, result, scratch);
         lock.lock();
         result.ready = true;
-        m_changed.notify_all();
+        if (chunk == m_deliverNext)
+            m_chunkDone.notify_one();
         return true;
     }
 
@@ -513,7 +534,8 @@ private:
         if (!m_failure)
             m_failure = std::current_exception();
         m_stop = true;
-        m_changed.notify_all();
+        m_workAvailable.notify_all();
+        m_chunkDone.notify_all();
     }
 
     void Help(Scratch& scratch)
@@ -523,7 +545,7 @@ private:
             Lock lock(m_mutex);
             while (!m_stop && (m_linked ? m_scanNext < m_chunks : true))
                 if (!DoWork(lock, scratch))
-                    m_changed.wait(lock);
+                    m_workAvailable.wait(lock);
         }
         catch (...)
         {
@@ -549,11 +571,12 @@ private:
                     result.ready = false;
                     ++m_deliverNext;
                     m_stop = m_stop || !more;
-                    m_changed.notify_all();
+                    // A slot for one more chunk.
+                    m_workAvailable.notify_one();
                     continue;
                 }
                 if (!DoWork(lock, scratch))
-                    m_changed.wait(lock);
+                    m_chunkDone.wait(lock);
             }
         }
         catch (...)
@@ -570,13 +593,16 @@ private:
     const std::size_t m_chunkBytes;
     const std::size_t m_chunks;
     const unsigned m_threads;
+    const std::size_t m_regionChunks;
+    const std::size_t m_regions;
     const std::size_t m_wordsPerChunk;
     std::vector<ChunkSurvey> m_surveys;
     std::vector<ChunkLinks> m_links;
     std::vector<ChunkResult> m_results; // a ring: chunk i in m_results[i % size]
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_workAvailable; // the helpers wait here
+    std::condition_variable m_chunkDone;     // the calling thread waits here
     std::size_t m_surveyNext = 0;
     std::size_t m_surveyed = 0;
     bool m_linked = false;
