@@ -163,25 +163,28 @@ struct ChunkLinks
 // their list text. Delivered, they are cut to those at or after the point
 // where the walk through the earlier chunks resumes: the walk from there
 // passes the same commands.
+//
+// All its room is taken when it is made, on the calling thread, so that the
+// threads scanning chunks never ask for memory: commands are 9 bytes at the
+// least and never overlap, which bounds their number, and the lines that do
+// not fit the text's room are made as they are delivered.
 struct ChunkResult
 {
-    std::vector<TriggerCommand> commands;
-    std::vector<std::size_t> textEnds; // where each command's list line ends in text
-    std::unique_ptr<char[]> text;
-    std::size_t textCapacity = 0;
-    bool lastUnformatted = false; // the last command runs far past the chunk
-    bool ready = false;
-
-    char* TextRoom(std::size_t size)
+    explicit ChunkResult(std::size_t chunkBytes)
+        : maxCommands(chunkBytes / 9 + 1),
+          textRoom(2 * chunkBytes + kFormatReach),
+          text(new char[textRoom])
     {
-        if (size > textCapacity)
-        {
-            const std::size_t capacity = std::max(size, textCapacity * 2);
-            text.reset(new char[capacity]);
-            textCapacity = capacity;
-        }
-        return text.get();
+        commands.reserve(maxCommands);
+        textEnds.reserve(maxCommands);
     }
+
+    std::size_t maxCommands;
+    std::vector<TriggerCommand> commands;
+    std::vector<std::size_t> textEnds; // where each formatted command's line ends in text
+    std::size_t textRoom;
+    std::unique_ptr<char[]> text;
+    bool ready = false;
 };
 
 // A worker's own room for one chunk's marks.
@@ -218,9 +221,7 @@ public:
           m_regions((m_chunks + m_regionChunks - 1) / m_regionChunks),
           m_wordsPerChunk((std::min(m_chunkBytes, m_size) + 63) / 64),
           m_surveys(m_chunks),
-          m_links(m_chunks),
-          m_results(
-              std::min<std::size_t>(std::size_t{2} * m_threads, std::max<std::size_t>(m_chunks, 1)))
+          m_links(m_chunks)
     {
     }
 
@@ -228,10 +229,26 @@ public:
     {
         if (m_chunks == 0)
             return 0;
-        std::vector<std::thread> helpers;
+        // Everything the threads will use, taken now. Where memory is short,
+        // fewer threads and results in flight do the same work.
+        const std::size_t wanted = std::min<std::size_t>(std::size_t{2} * m_threads, m_chunks);
+        const std::size_t resultBytes = std::min(m_chunkBytes, m_size);
+        if (m_options.format)
+            m_piece.reset(new char[LineRoom(kPieceBytes)]);
         std::vector<std::unique_ptr<Scratch>> scratch;
         scratch.push_back(std::make_unique<Scratch>(m_wordsPerChunk));
-        for (unsigned t = 1; t < m_threads; ++t)
+        m_results.reserve(wanted);
+        m_results.emplace_back(resultBytes);
+        try
+        {
+            while (m_results.size() < wanted)
+                m_results.emplace_back(resultBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min<std::size_t>(m_threads, m_results.size() + 1); ++t)
         {
             try
             {
@@ -240,11 +257,11 @@ public:
             }
             catch (const std::bad_alloc&)
             {
-                break; // fewer threads then
+                break;
             }
             catch (const std::system_error&)
             {
-                break;
+                break; // no more threads to be had
             }
         }
         Deliver(*scratch.front());
@@ -327,7 +344,6 @@ private:
     {
         result.commands.clear();
         result.textEnds.clear();
-        result.lastUnformatted = false;
         const std::size_t from = ChunkStart(chunk);
         const std::size_t to = ChunkEnd(chunk);
         const ChunkSurvey& survey = m_surveys[chunk];
@@ -377,6 +393,7 @@ private:
                 continue;
             const std::size_t end = closeAt + 2;
             // Filled in place: a copy from the stack stalls on its halves.
+            // Never more than reserved, so never an allocation here.
             TriggerCommand& command = result.commands.emplace_back();
             command.offset = at;
             command.length = end - at;
@@ -422,38 +439,30 @@ private:
         return out;
     }
 
+    // The lines of the commands, as far as they fit and the commands end
+    // near the chunk; the others are made as they are delivered.
     void Format(ChunkResult& result, std::size_t to) const
     {
-        std::size_t count = result.commands.size();
-        if (count > 0)
-        {
-            const TriggerCommand& last = result.commands.back();
-            result.lastUnformatted = last.offset + last.length > to + kFormatReach;
-            count -= result.lastUnformatted ? 1 : 0;
-        }
-        std::size_t room = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            room += LineRoom(result.commands[i].length);
-        char* const text = result.TextRoom(room);
+        char* const text = result.text.get();
         char* out = text;
-        result.textEnds.reserve(result.commands.size());
-        for (std::size_t i = 0; i < count; ++i)
+        for (const TriggerCommand& command : result.commands)
         {
-            const TriggerCommand& command = result.commands[i];
+            const std::size_t used = static_cast<std::size_t>(out - text);
+            if (command.offset + command.length > to + kFormatReach ||
+                LineRoom(command.length) > result.textRoom - used)
+                break;
             out = LineStart(command, out);
             out = CopyNormalized(m_data + command.offset, command.length, out);
             *out++ = '\n';
             result.textEnds.push_back(static_cast<std::size_t>(out - text));
         }
-        if (result.lastUnformatted)
-            result.textEnds.push_back(static_cast<std::size_t>(out - text));
     }
 
-    // The command too long to format ahead, in pieces.
-    bool DeliverLongLine(const TriggerCommand& command)
+    // A line not made ahead, in pieces.
+    bool DeliverLine(const TriggerCommand& command)
     {
-        std::vector<char> piece(LineRoom(kPieceBytes));
-        char* out = LineStart(command, piece.data());
+        char* const piece = m_piece.get();
+        char* out = LineStart(command, piece);
         for (std::size_t done = 0; done < command.length;)
         {
             // Never cut a CR LF pair.
@@ -464,9 +473,9 @@ private:
             done += take;
             if (done == command.length)
                 *out++ = '\n';
-            if (!m_sink.Text({piece.data(), static_cast<std::size_t>(out - piece.data())}))
+            if (!m_sink.Text({piece, static_cast<std::size_t>(out - piece)}))
                 return false;
-            out = piece.data();
+            out = piece;
         }
         return true;
     }
@@ -488,11 +497,18 @@ private:
             return false;
         if (!m_options.format)
             return true;
-        const std::size_t textFrom = first > 0 ? result.textEnds[first - 1] : 0;
-        const std::size_t textTo = result.textEnds.back();
-        if (textTo > textFrom && !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
-            return false;
-        return !result.lastUnformatted || DeliverLongLine(last);
+        const std::vector<std::size_t>& ends = result.textEnds;
+        const std::size_t formatted = ends.size();
+        if (first < formatted)
+        {
+            const std::size_t textFrom = first > 0 ? ends[first - 1] : 0;
+            if (!m_sink.Text({result.text.get() + textFrom, ends.back() - textFrom}))
+                return false;
+        }
+        for (std::size_t i = std::max(first, formatted); i < commands.size(); ++i)
+            if (!DeliverLine(commands[i]))
+                return false;
+        return true;
     }
 
     // One piece of work for this thread, with the lock held on entry and on
@@ -599,6 +615,7 @@ private:
     std::vector<ChunkSurvey> m_surveys;
     std::vector<ChunkLinks> m_links;
     std::vector<ChunkResult> m_results; // a ring: chunk i in m_results[i % size]
+    std::unique_ptr<char[]> m_piece;    // for the lines made as they are delivered
 
     std::mutex m_mutex;
     std::condition_variable m_workAvailable; // the helpers wait here

@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORRIN_TESTS_ASAN 1
@@ -152,6 +153,35 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
     {
     }
     return outcome;
+}
+
+// The least limit in [low, high] under which succeeds(limit) holds, found
+// by bisection to within step bytes on the grounds that more room never
+// hurts; high when it holds nowhere below.
+inline rlim_t LeastLimit(rlim_t low, rlim_t high, rlim_t step,
+                         const std::function<bool(rlim_t limit)>& succeeds)
+{
+    while (high - low > step)
+    {
+        const rlim_t middle = low + (high - low) / 2;
+        if (succeeds(middle))
+            high = middle;
+        else
+            low = middle;
+    }
+    return high;
+}
+
+// A memory sweep's limits: count of them spread evenly between low (what
+// start-up needs) and high (what success needs), the first just above low
+// and the last just below high.
+inline std::vector<rlim_t> SweepLimits(rlim_t low, rlim_t high, int count)
+{
+    std::vector<rlim_t> limits;
+    for (int i = 1; i <= count && high > low; ++i)
+        limits.push_back(low +
+                         (high - low) * static_cast<rlim_t>(i) / static_cast<rlim_t>(count + 1));
+    return limits;
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "RunProgram.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -28,7 +29,8 @@ const std::string& CommandsProgram()
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::function<void()>& prepare)
+                         const std::function<void()>& prepare,
+                         const std::function<void()>& whenStopped)
 {
     // Temporary files rather than pipes: no deadlock whatever the child writes.
     std::FILE* out = std::tmpfile();
@@ -53,7 +55,16 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         ::_exit(127);
     }
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child)
+    bool ended = false;
+    while (!ended && child > 0 && ::waitpid(child, &status, whenStopped ? WUNTRACED : 0) == child)
+    {
+        ended = !WIFSTOPPED(status);
+        if (ended)
+            break;
+        whenStopped();
+        ::kill(child, SIGCONT);
+    }
+    if (ended)
     {
         if (WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);

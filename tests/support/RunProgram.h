@@ -19,8 +19,10 @@ struct ProgramResult
 const std::string& CommandsProgram();
 
 // Runs program with args; prepare, when given, runs in the child before exec
-// (to set limits, say).
+// (to set limits, say). Each time the child stops (at a pause point for
+// tests), whenStopped runs, and the child is then continued.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::function<void()>& prepare = {});
+                         const std::function<void()>& prepare = {},
+                         const std::function<void()>& whenStopped = {});
 
 #endif
