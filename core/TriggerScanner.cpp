@@ -190,8 +190,10 @@ struct ChunkResult
 // A worker's own room for one chunk's marks.
 struct Scratch
 {
-    explicit Scratch(std::size_t words) : marks(4 * words) {}
-    std::vector<std::uint64_t> marks;
+    // Left as it comes: every word is written before it is read, by the
+    // thread that owns it.
+    explicit Scratch(std::size_t words) : marks(new std::uint64_t[4 * words]) {}
+    std::unique_ptr<std::uint64_t[]> marks;
 };
 
 std::size_t FormatNumber(std::size_t value, char* out)
@@ -264,6 +266,11 @@ public:
                 break; // no more threads to be had
             }
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_go = true;
+        }
+        m_workAvailable.notify_all();
         Deliver(*scratch.front());
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -359,7 +366,7 @@ private:
             return;
 
         const std::size_t words = (to - from + 63) / 64;
-        std::uint64_t* const marks = scratch.marks.data();
+        std::uint64_t* const marks = scratch.marks.get();
         const PatternMarks pattern{marks, marks + words, marks + 2 * words, marks + 3 * words};
         m_kernels.markPatterns(m_data, m_size, from, to, pattern);
         NextMark keyword(pattern.keyword, words, from, kNone);
@@ -515,6 +522,8 @@ private:
     // return; false when there is none now.
     bool DoWork(Lock& lock, Scratch& scratch)
     {
+        if (!m_go)
+            return false;
         if (m_surveyNext < m_regions)
         {
             const std::size_t region = m_surveyNext++;
@@ -620,6 +629,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workAvailable; // the helpers wait here
     std::condition_variable m_chunkDone;     // the calling thread waits here
+    // Set once every thread is started: making a thread's stack waits for
+    // the pages being mapped in, so nothing is mapped in before.
+    bool m_go = false;
     std::size_t m_surveyNext = 0;
     std::size_t m_surveyed = 0;
     bool m_linked = false;
