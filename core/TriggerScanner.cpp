@@ -44,27 +44,51 @@ bool IsLineBreak(char c)
     return c == kCr || c == kLf;
 }
 
-// Appends raw[0, size) with every line break made one space; returns the end.
-char* CopyNormalized(const char* raw, std::size_t size, char* out)
+// The room a line may be written past its end: copies go a word at a time.
+constexpr std::size_t kSlack = 16;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Whether one of the first count (1 to 8) bytes of word, in memory order, is
+// below 0x0E: a CR or an LF perhaps. A borrow only runs towards the more
+// significant bytes, so what lies past count cannot be mistaken for one.
+bool HasLowByte(std::uint64_t word, std::size_t count)
 {
+    std::uint64_t low = (word - kOnes * 0x0E) & ~word & (kOnes * 0x80);
+    if (count < 8)
+    {
+        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+        low &= __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? first
+                                                         : ~(~std::uint64_t{0} >> (8 * count));
+    }
+    return low != 0;
+}
+
+// Copies size bytes a word at a time; false when one of them may be a
+// line break (the copy is then to be made again). Reads up to 7 bytes past
+// the end (before readable) and writes as many past it.
+bool CopyWords(const char* raw, std::size_t size, char* out)
+{
+    bool clean = true;
+    for (std::size_t k = 0; k < size; k += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, raw + k, 8);
+        std::memcpy(out + k, &word, 8);
+        clean &= !HasLowByte(word, std::min<std::size_t>(8, size - k));
+    }
+    return clean;
+}
+
+// Appends raw[0, size) with every line break made one space; returns the end.
+// Bytes up to readable may be read; kSlack bytes past the text written.
+char* CopyNormalized(const char* raw, std::size_t size, char* out, const char* readable)
+{
+    if (static_cast<std::size_t>(readable - raw) >= ((size + 7) & ~std::size_t{7}) &&
+        CopyWords(raw, size, out))
+        return out + size;
     const char* const end = raw + size;
     while (raw < end)
     {
-        // Eight bytes at a time while none of them is below 0x0E (no CR,
-        // no LF): the usual case inside a command.
-        while (end - raw >= 8)
-        {
-            std::uint64_t word;
-            std::memcpy(&word, raw, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-            if (((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0)
-                break;
-            std::memcpy(out, raw, 8);
-            raw += 8;
-            out += 8;
-        }
-        if (raw == end)
-            break;
         const char c = *raw++;
         if (!IsLineBreak(c))
         {
@@ -187,6 +211,31 @@ struct ChunkResult
     bool ready = false;
 };
 
+// A short text copied a word at a time from a copy with room after it, into
+// room with kSlack bytes to spare; a long one as it is.
+class ShortText
+{
+public:
+    explicit ShortText(std::string_view text) : m_text(text)
+    {
+        if (!text.empty() && text.size() <= sizeof m_padded)
+            std::memcpy(m_padded, text.data(), text.size());
+    }
+
+    char* CopyTo(char* out) const
+    {
+        if (m_text.size() <= sizeof m_padded)
+            std::memcpy(out, m_padded, sizeof m_padded);
+        else
+            std::memcpy(out, m_text.data(), m_text.size());
+        return out + m_text.size();
+    }
+
+private:
+    std::string_view m_text;
+    char m_padded[kSlack] = {};
+};
+
 // A worker's own room for one chunk's marks.
 struct Scratch
 {
@@ -195,15 +244,6 @@ struct Scratch
     explicit Scratch(std::size_t words) : marks(new std::uint64_t[4 * words]) {}
     std::unique_ptr<std::uint64_t[]> marks;
 };
-
-std::size_t FormatNumber(std::size_t value, char* out)
-{
-    char digits[24];
-    const auto done = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<std::size_t>(done.ptr - digits);
-    std::memcpy(out, digits, length);
-    return length;
-}
 
 class Scan
 {
@@ -223,7 +263,9 @@ public:
           m_regions((m_chunks + m_regionChunks - 1) / m_regionChunks),
           m_wordsPerChunk((std::min(m_chunkBytes, m_size) + 63) / 64),
           m_surveys(m_chunks),
-          m_links(m_chunks)
+          m_links(m_chunks),
+          m_prefix(options.format ? options.format->prefix : std::string_view()),
+          m_separator(options.format ? options.format->separator : std::string_view())
     {
     }
 
@@ -233,10 +275,10 @@ public:
             return 0;
         // Everything the threads will use, taken now. Where memory is short,
         // fewer threads and results in flight do the same work.
-        const std::size_t wanted = std::min<std::size_t>(std::size_t{2} * m_threads, m_chunks);
+        const std::size_t wanted = std::min<std::size_t>(std::size_t{m_threads} + 4, m_chunks);
         const std::size_t resultBytes = std::min(m_chunkBytes, m_size);
         if (m_options.format)
-            m_piece.reset(new char[LineRoom(kPieceBytes)]);
+            m_piece.reset(new char[LineRoom(kPieceBytes) + kSlack]);
         std::vector<std::unique_ptr<Scratch>> scratch;
         scratch.push_back(std::make_unique<Scratch>(m_wordsPerChunk));
         m_results.reserve(wanted);
@@ -434,14 +476,11 @@ private:
 
     char* LineStart(const TriggerCommand& command, char* out) const
     {
-        const ListFormat& format = *m_options.format;
-        std::memcpy(out, format.prefix.data(), format.prefix.size());
-        out += format.prefix.size();
-        if (format.numbered)
+        out = m_prefix.CopyTo(out);
+        if (m_options.format->numbered)
         {
-            out += FormatNumber(command.line, out);
-            std::memcpy(out, format.separator.data(), format.separator.size());
-            out += format.separator.size();
+            out = std::to_chars(out, out + 24, command.line).ptr;
+            out = m_separator.CopyTo(out);
         }
         return out;
     }
@@ -459,7 +498,7 @@ private:
                 LineRoom(command.length) > result.textRoom - used)
                 break;
             out = LineStart(command, out);
-            out = CopyNormalized(m_data + command.offset, command.length, out);
+            out = CopyNormalized(m_data + command.offset, command.length, out, m_data + m_size);
             *out++ = '\n';
             result.textEnds.push_back(static_cast<std::size_t>(out - text));
         }
@@ -476,7 +515,7 @@ private:
             std::size_t take = std::min(kPieceBytes, command.length - done);
             if (take < command.length - done && m_data[command.offset + done + take - 1] == kCr)
                 ++take;
-            out = CopyNormalized(m_data + command.offset + done, take, out);
+            out = CopyNormalized(m_data + command.offset + done, take, out, m_data + m_size);
             done += take;
             if (done == command.length)
                 *out++ = '\n';
@@ -623,6 +662,8 @@ private:
     const std::size_t m_wordsPerChunk;
     std::vector<ChunkSurvey> m_surveys;
     std::vector<ChunkLinks> m_links;
+    const ShortText m_prefix;
+    const ShortText m_separator;
     std::vector<ChunkResult> m_results; // a ring: chunk i in m_results[i % size]
     std::unique_ptr<char[]> m_piece;    // for the lines made as they are delivered
 
@@ -664,8 +705,9 @@ std::size_t ScanScript(std::string_view script, CommandSink& sink, const ScanOpt
 void AppendNormalized(std::string& out, std::string_view raw)
 {
     const std::size_t start = out.size();
-    out.resize(start + raw.size());
-    char* const end = CopyNormalized(raw.data(), raw.size(), out.data() + start);
+    out.resize(start + raw.size() + kSlack);
+    char* const end = CopyNormalized(raw.data(), raw.size(), out.data() + start,
+                                     raw.data() + raw.size());
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
