@@ -2,11 +2,23 @@
 
 #include "CommandEnumFrame.h"
 #include "CommandListText.h"
+#include "DisplayText.h"
 #include "ScriptDropTarget.h"
 
+#include <wx/msgout.h>
 #include <wx/panel.h>
 
-wxTextCtrl* g_logWindow = nullptr;
+namespace
+{
+
+void PrintToStandardOutput(const wxString& text)
+{
+    wxMessageOutputStderr(stdout).Output(text);
+}
+
+} // namespace
+
+LogWindow* g_logWindow = nullptr;
 wxTextCtrl* g_inputControl = nullptr;
 
 CommandEnumApp::CommandEnumApp() : m_commandCount(0), m_frame(nullptr) {}
@@ -15,20 +27,26 @@ CommandEnumApp::~CommandEnumApp() = default;
 
 bool CommandEnumApp::OnInit()
 {
-    // The base class would parse the command line; this program takes none.
+    // The toolkit has set its own by now.
+    InstallFileNameConversion();
+    // The toolkit's command-line parser, through the handlers below.
+    if (!wxApp::OnInit())
+        return false;
+    if (m_exitWithoutWindow >= 0)
+        return true;
+
     m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
                                    wxSize(310, 280));
     m_frame->Show(true);
 
     auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxSize(315, 280),
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    g_logWindow = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(280, 160),
-                                 wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "Log Window");
+    g_logWindow = new LogWindow(panel, wxID_ANY, wxPoint(10, 10), wxSize(280, 160), "Log Window");
     g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 180),
                                     wxSize(280, 20), wxTE_PROCESS_ENTER, wxDefaultValidator,
                                     "input control");
-    // GTK's text views refuse a file dropped on them; they cover most of the
-    // window, so they take it for the frame.
+    // The text controls would refuse a file dropped on them (the log takes
+    // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
     g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
     // The frame fits its only child to its client area when it is sized; it
@@ -36,5 +54,55 @@ bool CommandEnumApp::OnInit()
     m_frame->SendSizeEvent();
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
+    // Once the event loop runs, as a choice in File > Load would come.
+    if (!m_scriptArgument.empty())
+        CallAfter([this] { m_frame->LoadScript(m_scriptArgument); });
     return true;
+}
+
+void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    static const wxCmdLineEntryDesc options[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "show the version and exit", wxCMD_LINE_VAL_NONE,
+         0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "SCRIPT", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL},
+        wxCMD_LINE_DESC_END};
+    parser.SetDesc(options);
+    parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
+                   "Given SCRIPT, loads it at start as File > Load would.\n");
+}
+
+bool CommandEnumApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.Found("version"))
+    {
+        PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
+        m_exitWithoutWindow = 0;
+    }
+    else if (parser.GetParamCount() > 0)
+        m_scriptArgument = parser.GetParam(0);
+    return true;
+}
+
+bool CommandEnumApp::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    PrintToStandardOutput(parser.GetUsageString());
+    m_exitWithoutWindow = 0;
+    return true;
+}
+
+bool CommandEnumApp::OnCmdLineError(wxCmdLineParser& parser)
+{
+    // The parser has named the fault; the usage follows it.
+    parser.Usage();
+    m_exitWithoutWindow = 2;
+    return true;
+}
+
+int CommandEnumApp::OnRun()
+{
+    return m_exitWithoutWindow >= 0 ? m_exitWithoutWindow : wxApp::OnRun();
 }

@@ -3,7 +3,10 @@
 #ifndef QUORRIN_APP_COMMANDENUMAPP_H
 #define QUORRIN_APP_COMMANDENUMAPP_H
 
+#include "LogWindow.h"
+
 #include <wx/app.h>
+#include <wx/cmdline.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
@@ -17,7 +20,15 @@ public:
     CommandEnumApp();
     ~CommandEnumApp() override;
 
+    // Builds the window as the program always has; then, given a script on
+    // the command line, loads it as File > Load would. --help and --version
+    // print and end the program without a window.
     bool OnInit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    bool OnCmdLineHelp(wxCmdLineParser& parser) override;
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
+    int OnRun() override;
 
     // Reads and scans the script at path. 1 when the whole file was read and
     // scanned (the state then describes that script alone), 0 otherwise (the
@@ -34,12 +45,18 @@ public:
     std::string m_commandList;
     int m_commandCount;
     CommandEnumFrame* m_frame;
+
+private:
+    // The script named on the command line, if any.
+    wxString m_scriptArgument;
+    // The exit status when the command line asked for no window; -1 otherwise.
+    int m_exitWithoutWindow = -1;
 };
 
 wxDECLARE_APP(CommandEnumApp);
 
 // Set once by OnInit; every part writes to the log only by appending.
-extern wxTextCtrl* g_logWindow;
+extern LogWindow* g_logWindow;
 extern wxTextCtrl* g_inputControl;
 
 #endif

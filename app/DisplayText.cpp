@@ -2,6 +2,10 @@
 
 #include <wx/strconv.h>
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
 namespace
 {
 
@@ -102,6 +106,147 @@ void ShowControls(wxString& text)
     }
 }
 
+// A file name's bytes that are no UTF-8 each stand in the toolkit's strings
+// as a private-use character of their own, and only they do: a name's own
+// characters from that range are kept as their bytes too.
+constexpr char32_t kEscapedByte = 0x10FC00;
+
+bool IsEscapedByte(char32_t c)
+{
+    return c >= kEscapedByte && c <= kEscapedByte + 0xFF;
+}
+
+void AppendCodePoint(std::wstring& text, char32_t c)
+{
+    if constexpr (sizeof(wchar_t) == 2)
+    {
+        if (c > 0xFFFF)
+        {
+            c -= 0x10000;
+            text += static_cast<wchar_t>(0xD800 + (c >> 10));
+            text += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            return;
+        }
+    }
+    text += static_cast<wchar_t>(c);
+}
+
+char32_t CodePointOf(const unsigned char* at, std::size_t length)
+{
+    if (length == 1)
+        return at[0];
+    char32_t c = at[0] & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        c = (c << 6) | (at[i] & 0x3F);
+    return c;
+}
+
+// forPeople: a byte that is no UTF-8 becomes U+FFFD rather than its stand-in.
+std::wstring DecodeFileName(std::string_view bytes, bool forPeople)
+{
+    std::wstring text;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end)
+    {
+        const std::size_t length = Utf8SequenceAt(at, end);
+        const char32_t c = length ? CodePointOf(at, length) : 0;
+        if (length && !IsEscapedByte(c))
+        {
+            AppendCodePoint(text, c);
+            at += length;
+            continue;
+        }
+        AppendCodePoint(text, forPeople ? kReplacement.GetValue() : kEscapedByte + *at);
+        ++at;
+    }
+    return text;
+}
+
+// False for a character no file name can hold (past U+10FFFF).
+bool EncodeFileName(const wchar_t* text, std::size_t length, std::string& bytes)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        auto c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
+        }
+        if (IsEscapedByte(c))
+            bytes += static_cast<char>(c - kEscapedByte);
+        else if (c < 0x80)
+            bytes += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            // A lone surrogate too, as Windows file names may hold one.
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c <= 0x10FFFF)
+        {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+// The toolkit's own dialogs, drops and wxFileName convert file names with
+// this; its usual conversion turns the bytes that are no UTF-8 into Latin-1
+// characters, which go back as other bytes.
+class FileNameConversion : public wxMBConv
+{
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src,
+                   size_t srcLen = wxNO_LEN) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = std::strlen(src) + 1;
+        return Deliver(DecodeFileName({src, srcLen}, false), dst, dstLen);
+    }
+
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src,
+                     size_t srcLen = wxNO_LEN) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = std::wcslen(src) + 1;
+        std::string bytes;
+        if (!EncodeFileName(src, srcLen, bytes))
+            return wxCONV_FAILED;
+        return Deliver(bytes, dst, dstLen);
+    }
+
+    size_t GetMaxCharLen() const override { return 4; }
+    wxMBConv* Clone() const override { return new FileNameConversion; }
+
+private:
+    // As the toolkit asks: the length alone without dst, else the text too.
+    template <typename Text, typename Char>
+    static size_t Deliver(const Text& text, Char* dst, size_t dstLen)
+    {
+        if (dst)
+        {
+            if (dstLen < text.size())
+                return wxCONV_FAILED;
+            std::copy(text.begin(), text.end(), dst);
+        }
+        return text.size();
+    }
+};
+
 } // namespace
 
 ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {}
@@ -119,11 +264,35 @@ wxString ScriptDecoder::operator()(std::string_view bytes) const
 
 std::string FileNameBytes(const wxString& name)
 {
-    const wxCharBuffer bytes = name.fn_str();
-    return std::string(bytes.data(), bytes.length());
+    std::string bytes;
+    if (!EncodeFileName(name.wc_str(), name.length(), bytes))
+        bytes.clear();
+    return bytes;
 }
 
 wxString FileNameText(std::string_view bytes)
 {
-    return wxString(bytes.data(), *wxConvFileName, bytes.size());
+    return wxString(DecodeFileName(bytes, false));
+}
+
+wxString FileNameShown(const wxString& name)
+{
+    wxString text(DecodeFileName(FileNameBytes(name), true));
+    ShowControls(text);
+    return text;
+}
+
+void InstallFileNameConversion()
+{
+    static FileNameConversion conversion;
+    wxConvFileName = &conversion;
+}
+
+ArgumentsText::ArgumentsText(int argc, char** argv) : m_count(argc)
+{
+    for (int i = 0; i < argc; ++i)
+        m_text.push_back(DecodeFileName(argv[i], false));
+    for (std::wstring& text : m_text)
+        m_values.push_back(text.data());
+    m_values.push_back(nullptr);
 }

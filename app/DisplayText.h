@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ScriptDecoder
 {
@@ -27,10 +28,39 @@ private:
     bool m_utf8;
 };
 
-// A file name or path as the file system has it.
+// File names and paths are bytes to the file system; the toolkit's strings
+// hold them without loss: FileNameBytes(FileNameText(bytes)) == bytes for
+// any bytes, a name that is not UTF-8 included.
 std::string FileNameBytes(const wxString& name);
-
-// A file name from the file system, for the window.
 wxString FileNameText(std::string_view bytes);
+
+// A file name as people read it: what is not UTF-8 shows as U+FFFD, control
+// bytes as their pictures.
+wxString FileNameShown(const wxString& name);
+
+// Makes the conversion above the toolkit's own for file names, so that its
+// file dialogs and drops hand over names byte for byte. Once, before any
+// window exists.
+void InstallFileNameConversion();
+
+// The program's arguments as the toolkit's strings, each taken as a file name
+// is, for the toolkit's entry point: its own conversion drops an argument
+// that is not text in the locale's encoding.
+class ArgumentsText
+{
+public:
+    ArgumentsText(int argc, char** argv);
+    ArgumentsText(const ArgumentsText&) = delete;
+    ArgumentsText& operator=(const ArgumentsText&) = delete;
+
+    // What the entry point takes, and may rearrange.
+    int& Count() { return m_count; }
+    wxChar** Values() { return m_values.data(); }
+
+private:
+    std::vector<std::wstring> m_text;
+    std::vector<wxChar*> m_values;
+    int m_count;
+};
 
 #endif

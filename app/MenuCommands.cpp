@@ -1,6 +1,10 @@
 // The frame's menu commands and the load they share with a drop.
+#include "ChosenPath.h"
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
+#include "DisplayText.h"
+
+#include "LoadInProgress.h"
 
 #include "CommandListText.h"
 
@@ -13,6 +17,7 @@ wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
     EVT_MENU(ID_LoadScript, CommandEnumFrame::OnLoadScript)
     EVT_MENU(ID_Quit, CommandEnumFrame::OnQuit)
     EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
+    EVT_CLOSE(CommandEnumFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 void CommandEnumFrame::LoadScript(const wxString& path)
@@ -20,7 +25,7 @@ void CommandEnumFrame::LoadScript(const wxString& path)
     wxBusyCursor busy;
     if (!m_app->ParseScript(path))
         return;
-    SetStatusText(m_app->m_fileName, 0);
+    SetStatusText(FileNameShown(m_app->m_fileName), 0);
     SetStatusText(wxString::Format("%d commands", m_app->m_commandCount), 1);
 }
 
@@ -32,7 +37,7 @@ void CommandEnumFrame::OnLoadScript(wxCommandEvent&)
         return;
     // The dialog leaves the working folder alone: only the full path names
     // the chosen file.
-    LoadScript(dialog.GetPath());
+    LoadScript(ChosenPath(dialog));
 }
 
 void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
@@ -44,7 +49,7 @@ void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxBusyCursor busy;
-    m_app->SaveCommandList(dialog.GetPath());
+    m_app->SaveCommandList(ChosenPath(dialog));
 }
 
 void CommandEnumFrame::OnAbout(wxCommandEvent&)
@@ -57,4 +62,15 @@ void CommandEnumFrame::OnAbout(wxCommandEvent&)
 void CommandEnumFrame::OnQuit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void CommandEnumFrame::OnClose(wxCloseEvent& event)
+{
+    // A load still writes to the log; the window goes as soon as it stops.
+    if (LoadInProgress::Running())
+    {
+        LoadInProgress::CloseWhenDone(!event.CanVeto());
+        return;
+    }
+    event.Skip();
 }

@@ -171,56 +171,57 @@ TEST(SafeFileWriter, WriteCutShortLeavesTheEarlierFileAndNoTemporaryFile)
     EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
 }
 
-// Sets an environment variable while it lives.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, bool set) : m_name(name)
-    {
-        if (set)
-            ::setenv(name, "1", 1);
-    }
-    ~ScopedEnvironment() { ::unsetenv(m_name); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-};
-
-// Whatever the new file is called while it is written, a target whose path
-// is as long as the system allows can be created and replaced.
+// Whatever the new file is called while it is written, and whether the
+// process may link it by its descriptor or only through /proc, a target
+// whose path is as long as the system allows can be created and replaced.
 TEST(SafeFileWriter, PathsAtTheLengthLimitAreSaved)
 {
     for (const bool named : {false, true})
-    {
-        const ScopedEnvironment namedFile("QUORRIN_TEST_SAVE_NAMED", named);
-        // PATH_MAX counts the closing NUL.
-        for (const std::size_t length : {PATH_MAX - 1u, PATH_MAX - 5u, PATH_MAX - 10u})
+        for (const bool ordinaryUser : {false, true})
         {
-            SCOPED_TRACE(std::to_string(length) + (named ? " bytes, named" : " bytes"));
-            TempDir dir;
-            std::string path = dir.Path().string();
-            // Folders of 150 bytes, then a name short enough that a
-            // temporary name beside it would be longer.
-            while (length - path.size() > 180)
+            // Not root: the process is an ordinary user's already.
+            if (ordinaryUser && ::geteuid() != 0)
+                continue;
+            // PATH_MAX counts the closing NUL.
+            for (const std::size_t length : {PATH_MAX - 1u, PATH_MAX - 5u, PATH_MAX - 10u})
             {
-                path += '/' + std::string(150, 'd');
-                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path.size();
+                SCOPED_TRACE(std::to_string(length) + (named ? " bytes, named" : " bytes") +
+                             (ordinaryUser ? ", ordinary user" : ""));
+                TempDir dir;
+                ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+                std::string path = dir.Path().string();
+                // Folders of 150 bytes, then a name short enough that a
+                // temporary name beside it would be longer.
+                while (length - path.size() > 180)
+                {
+                    path += '/' + std::string(150, 'd');
+                    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path.size();
+                }
+                const std::string folder = path;
+                if (ordinaryUser)
+                {
+                    ASSERT_EQ(::chown(folder.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+                }
+                path += '/' + std::string(length - path.size() - 1, 'f');
+                ASSERT_EQ(path.size(), length);
+                for (const char* text : {"first\n", "second\n"})
+                {
+                    SaveResult result{SaveStatus::Ok, -1};
+                    ASSERT_TRUE(::SaveInChild(
+                        path, text,
+                        [named, ordinaryUser] {
+                            if (named)
+                                ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+                            return !ordinaryUser || BecomeOrdinaryUser();
+                        },
+                        result));
+                    EXPECT_EQ(result.status, SaveStatus::Ok);
+                    EXPECT_EQ(result.error, 0);
+                    EXPECT_EQ(ReadBytes(path), text);
+                }
+                EXPECT_EQ(FolderNames(folder), Names{path.substr(folder.size() + 1)});
             }
-            const std::string folder = path;
-            path += '/' + std::string(length - path.size() - 1, 'f');
-            ASSERT_EQ(path.size(), length);
-            for (const char* text : {"first\n", "second\n"})
-            {
-                const SaveResult result = SaveFile(path.c_str(), {text});
-                EXPECT_EQ(result.status, SaveStatus::Ok);
-                EXPECT_EQ(result.error, 0);
-                EXPECT_EQ(ReadBytes(path), text);
-            }
-            EXPECT_EQ(FolderNames(folder), Names{path.substr(folder.size() + 1)});
         }
-    }
 }
 
 TEST(SafeFileWriter, FifoIsWrittenDirectlyAndNeverWaitedOn)

@@ -37,9 +37,7 @@ pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ign
     const pid_t pid = ::fork();
     if (pid == 0)
     {
-        ::setenv("QUORRIN_TEST_SAVE_PAUSE", "1", 1);
-        if (named)
-            ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+        PrepareStoppableSave(named);
         if (ignoreHangUp)
             std::signal(SIGHUP, SIG_IGN); // as nohup leaves it
         std::vector<char*> argv{const_cast<char*>(CommandsProgram().c_str())};
@@ -49,8 +47,7 @@ pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ign
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+    if (!WaitUntilStopped(pid))
     {
         ADD_FAILURE() << "the save did not stop at its pause point";
         return -1;
@@ -103,11 +100,7 @@ TEST(InterruptedSave, LeavesTheEarlierFileAndNothingElse)
             continue;
         // Half written: a named file shows beside the target, an unnamed one not.
         EXPECT_EQ(FolderNames(out.Path()).size(), c.named ? 2u : 1u);
-        if (c.signal)
-            ::kill(pid, c.signal);
-        ::kill(pid, SIGCONT);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const int status = SignalAndReap(pid, c.signal);
 
         if (c.finishes)
         {
@@ -145,6 +138,8 @@ TEST(InterruptedSave, SignalDispositionsAreRestoredAfterASave)
     if (pid == 0)
     {
         ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
         std::signal(SIGHUP, SIG_IGN);
         if (quorrin::SaveFile(target.c_str(), {"first\n"}).status != quorrin::SaveStatus::Ok)
             ::_exit(1);

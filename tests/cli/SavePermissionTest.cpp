@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -19,8 +18,8 @@ namespace
 
 using Names = std::vector<std::string>;
 
-constexpr uid_t kUser = 65534; // nobody
-constexpr gid_t kGroup = 65534;
+constexpr uid_t kUser = kOrdinaryUser;
+constexpr gid_t kGroup = kOrdinaryGroup;
 constexpr uid_t kRoot = 0;
 
 const char kEarlier[] = "earlier\n";
@@ -31,12 +30,6 @@ struct stat StatOf(const std::string& path)
     struct stat info = {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-bool BecomeUser()
-{
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(kGroup, kGroup, kGroup) == 0 &&
-           ::setresuid(kUser, kUser, kUser) == 0;
 }
 
 TEST(SavePermissions, OrdinaryUserGetsWhatOpeningWouldGiveAndLosesNothing)
@@ -94,7 +87,7 @@ TEST(SavePermissions, OrdinaryUserGetsWhatOpeningWouldGiveAndLosesNothing)
             before = StatOf(target);
 
         SaveResult result{SaveStatus::Ok, -1};
-        if (!SaveInChild(target, kNew, BecomeUser, result))
+        if (!SaveInChild(target, kNew, BecomeOrdinaryUser, result))
             GTEST_SKIP() << "cannot run a save as user " << kUser << " here";
 
         if (c.error)

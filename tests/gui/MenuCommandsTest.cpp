@@ -1,5 +1,7 @@
 // The menu commands through the real frame, their dialogs answered by the
 // toolkit's test hooks, and the accelerators through simulated keys.
+#include "ChosenPath.h"
+#include "DisplayText.h"
 #include "GuiTest.h"
 #include "TestFiles.h"
 
@@ -12,7 +14,10 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -61,6 +66,16 @@ public:
     {
     }
 
+    // Answers OK once the dialog offers path of its own accord (its folder
+    // and its default name): the toolkit's SetPath hands GTK a path as
+    // UTF-8, so only that way can a test choose a path that is no UTF-8.
+    static AnswerFileDialog AsOffered(FileDialogSeen& seen, const wxString& path)
+    {
+        AnswerFileDialog answer(seen, path);
+        answer.m_setPath = false;
+        return answer;
+    }
+
 protected:
     int OnInvoked(wxFileDialog* dialog) const override
     {
@@ -77,9 +92,10 @@ protected:
             wxYield();
             return wxID_CANCEL;
         }
-        dialog->SetPath(m_path);
-        ::YieldUntil([&] { return dialog->GetPath() == m_path; }, 100, 2);
-        EXPECT_EQ(dialog->GetPath(), m_path) << "the chooser never took the path";
+        if (m_setPath)
+            dialog->SetPath(m_path);
+        ::YieldUntil([&] { return ChosenPath(*dialog) == m_path; }, 100, 2);
+        EXPECT_EQ(ChosenPath(*dialog), m_path) << "the chooser never took the path";
         if (m_beforeOk)
             m_beforeOk();
         return wxID_OK;
@@ -89,6 +105,7 @@ private:
     FileDialogSeen* m_seen;
     wxString m_path;
     std::function<void()> m_beforeOk;
+    bool m_setPath = true;
 };
 
 struct MessageBoxSeen
@@ -273,6 +290,53 @@ TEST_F(MenuCommands, SaveBeforeAnyLoadWritesOnlyTheHeader)
     EXPECT_EQ(ReadBytes(target), "CHATSTR Script Triggers/Commands for \n"
                                  "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n");
     EXPECT_EQ(StatusTexts(), std::make_pair(wxString("No file loaded..."), wxString("0 commands")));
+}
+
+// Makes folder the working folder while it lives.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_earlier); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    const std::filesystem::path m_earlier = std::filesystem::current_path();
+};
+
+// File names are bytes: in a folder whose name is no UTF-8 a script loads
+// and a list saves through the dialogs, which open in the working folder.
+TEST_F(MenuCommands, FolderWhoseNameIsNoUtf8)
+{
+    const std::string folder = m_dir / "\xff\xfe dir";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string script = folder + "/quorrin.ipt";
+    std::ofstream(script, std::ios::binary) << ScriptWith(2);
+    const std::string target = folder + "/quorrin_commands.txt";
+    const wxString before = LogText();
+    {
+        const WorkingFolder inFolder(folder);
+        FileDialogSeen seen;
+        wxTEST_DIALOG(Choose(ID_LoadScript),
+                      AnswerFileDialog::AsOffered(seen, FileNameText(script)));
+        wxTEST_DIALOG(Choose(ID_SaveCommands),
+                      AnswerFileDialog::AsOffered(seen, FileNameText(target)));
+    }
+
+    EXPECT_EQ(LogText(),
+              before + ">> Quorrin opened successfully; Parsing file for script commands...\n" +
+                  CommandLine(0) + CommandLine(1) + ">> Finished parsing;\n" +
+                  ">> Command list saved;\n");
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("quorrin.ipt"), wxString("2 commands")));
+    EXPECT_EQ(ReadBytes(target), "CHATSTR Script Triggers/Commands for quorrin.ipt\n"
+                                 "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n"
+                                 "\n" +
+                                     CommandLine(0) + CommandLine(1));
+    EXPECT_TRUE(TakeToolkitMessages().empty());
 }
 
 TEST_F(MenuCommands, LoadAndSaveReportUnderTheBusyCursor)

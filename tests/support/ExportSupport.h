@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +56,19 @@ inline int WaitForChild(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The user and group "nobody": saves as an ordinary user, which the
+// permissions apply to (CI runs the tests as root, whom they do not bind).
+inline constexpr uid_t kOrdinaryUser = 65534;
+inline constexpr gid_t kOrdinaryGroup = 65534;
+
+// For a child of a root process: becomes that user, with no other groups.
+inline bool BecomeOrdinaryUser()
+{
+    return ::setgroups(0, nullptr) == 0 &&
+           ::setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
+           ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
+}
+
 // Saves bytes to path in a forked child, once prepare (limits, another user)
 // has run there and returned true; false when it did not or the child failed.
 inline bool SaveInChild(const std::string& path, const std::string& bytes,
@@ -76,6 +90,45 @@ inline bool SaveInChild(const std::string& path, const std::string& bytes,
     const bool received = pid > 0 && ::read(channel[0], &result, sizeof result) == sizeof result;
     ::close(channel[0]);
     return pid > 0 && WaitForChild(pid) == 0 && received;
+}
+
+// For a child about to save: stops it at the save's pause point, in the
+// middle of writing the new file, gives that file a name first when named,
+// and puts back the default of the stop signals that whoever started the
+// tests left ignored (a shell does so for jobs it starts in the background).
+inline void PrepareStoppableSave(bool named)
+{
+    ::setenv("QUORRIN_TEST_SAVE_PAUSE", "1", 1);
+    if (named)
+        ::setenv("QUORRIN_TEST_SAVE_NAMED", "1", 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        struct sigaction action = {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
+}
+
+// Waits until the child has stopped at the pause point; false when it ended
+// instead.
+inline bool WaitUntilStopped(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+// Sends the stopped child signal (none when 0), lets it go on and returns
+// how it ended, as waitpid reports it.
+inline int SignalAndReap(pid_t pid, int signal)
+{
+    if (signal)
+        ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
 }
 
 inline ProgramResult RunCommands(const std::vector<std::string>& args,

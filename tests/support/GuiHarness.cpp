@@ -1,5 +1,7 @@
 #include "GuiHarness.h"
 
+#include "DisplayText.h"
+
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
@@ -9,7 +11,9 @@ int RunInsideApp(int argc, char** argv, const GuiRun& run)
 {
     auto* app = new CommandEnumApp;
     wxApp::SetInstance(app);
-    if (!wxEntryStart(argc, argv))
+    // The arguments as the program's own entry point converts them.
+    ArgumentsText arguments(argc, argv);
+    if (!wxEntryStart(arguments.Count(), arguments.Values()))
     {
         std::fprintf(stderr, "%s: cannot start the toolkit: is there a display?\n", run.program);
         return 1;
