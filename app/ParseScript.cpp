@@ -6,7 +6,25 @@
 #include "ScriptReader.h"
 #include "TriggerScanner.h"
 
+#include <new>
+#include <stdexcept>
+
+namespace
+{
+
+int ReportTooLarge()
+{
+    *g_logWindow << "ERROR>> Script too large for memory;\n";
+    return 0;
+}
+
+} // namespace
+
+// Any allocation of the load, the scan or the report may fail on a large
+// script: that is reported, and the state changes only once nothing more can
+// fail, after the log has taken the report.
 int CommandEnumApp::ParseScript(wxString path)
+try
 {
     const std::string pathBytes = FileNameBytes(path);
     quorrin::platform::File file;
@@ -21,10 +39,7 @@ int CommandEnumApp::ParseScript(wxString path)
     const quorrin::ReadResult read = quorrin::ReadWholeScript(file, bytes);
     file.Close();
     if (read.status == quorrin::ReadStatus::TooLarge)
-    {
-        *g_logWindow << "ERROR>> Script too large for memory;\n";
-        return 0;
-    }
+        return ReportTooLarge();
     if (read.status != quorrin::ReadStatus::Ok)
     {
         *g_logWindow << "ERROR>> Could not read file;\n";
@@ -40,9 +55,18 @@ int CommandEnumApp::ParseScript(wxString path)
     report += list.count == 0 ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
                               : ">> Finished parsing;\n";
 
-    m_fileName = FileNameText(quorrin::BaseName(pathBytes));
-    m_commandList = std::move(list.lines);
-    m_commandCount = static_cast<int>(list.count);
+    wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
     *g_logWindow << report;
+    m_fileName.swap(fileName);
+    m_commandList.swap(list.lines);
+    m_commandCount = static_cast<int>(list.count);
     return 1;
+}
+catch (const std::bad_alloc&)
+{
+    return ReportTooLarge();
+}
+catch (const std::length_error&)
+{
+    return ReportTooLarge();
 }
