@@ -23,7 +23,7 @@ void PrintToStandardOutput(const wxString& text)
 
 } // namespace
 
-wxTextCtrl* g_logWindow = nullptr;
+LogWindow* g_logWindow = nullptr;
 wxTextCtrl* g_inputControl = nullptr;
 
 CommandEnumApp::CommandEnumApp() : m_commandCount(0), m_frame(nullptr) {}
@@ -46,13 +46,12 @@ bool CommandEnumApp::OnInit()
 
     auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxSize(315, 280),
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    g_logWindow = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(280, 160),
-                                 wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "Log Window");
+    g_logWindow = new LogWindow(panel, wxID_ANY, wxPoint(10, 10), wxSize(280, 160), "Log Window");
     g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 180),
                                     wxSize(280, 20), wxTE_PROCESS_ENTER, wxDefaultValidator,
                                     "input control");
-    // GTK's text views refuse a file dropped on them; they cover most of the
-    // window, so they take it for the frame.
+    // The text controls would refuse a file dropped on them (the log takes
+    // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
     g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
     // The frame fits its only child to its client area when it is sized; it

@@ -3,6 +3,8 @@
 #ifndef QUORRIN_APP_COMMANDENUMAPP_H
 #define QUORRIN_APP_COMMANDENUMAPP_H
 
+#include "LogWindow.h"
+
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/string.h>
@@ -60,7 +62,7 @@ private:
 wxDECLARE_APP(CommandEnumApp);
 
 // Set once by OnInit; every part writes to the log only by appending.
-extern wxTextCtrl* g_logWindow;
+extern LogWindow* g_logWindow;
 extern wxTextCtrl* g_inputControl;
 
 #endif

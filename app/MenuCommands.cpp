@@ -4,6 +4,8 @@
 #include "CommandEnumFrame.h"
 #include "DisplayText.h"
 
+#include "LoadInProgress.h"
+
 #include "CommandListText.h"
 
 #include <wx/filedlg.h>
@@ -15,6 +17,7 @@ wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
     EVT_MENU(ID_LoadScript, CommandEnumFrame::OnLoadScript)
     EVT_MENU(ID_Quit, CommandEnumFrame::OnQuit)
     EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
+    EVT_CLOSE(CommandEnumFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 void CommandEnumFrame::LoadScript(const wxString& path)
@@ -59,4 +62,15 @@ void CommandEnumFrame::OnAbout(wxCommandEvent&)
 void CommandEnumFrame::OnQuit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void CommandEnumFrame::OnClose(wxCloseEvent& event)
+{
+    // A load still writes to the log; the window goes as soon as it stops.
+    if (LoadInProgress::Running())
+    {
+        LoadInProgress::CloseWhenDone(!event.CanVeto());
+        return;
+    }
+    event.Skip();
 }

@@ -1,16 +1,39 @@
 #include "CommandEnumApp.h"
 #include "DisplayText.h"
+#include "LoadInProgress.h"
 
 #include "CommandListText.h"
 #include "Paths.h"
 #include "ScriptReader.h"
 #include "TriggerScanner.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace
 {
+
+// Small enough to decode and append in a few milliseconds.
+constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
+// The lines go to the log a slice of whole lines at a time, the window
+// answering input in between; false when the load is to stop.
+bool ReportLines(std::string_view lines, const ScriptDecoder& decode, LoadInProgress& loading)
+{
+    g_logWindow->Reserve(lines.size());
+    while (!lines.empty())
+    {
+        const std::size_t end = lines.find('\n', std::min(kSliceBytes, lines.size()) - 1);
+        const std::size_t length = end == std::string_view::npos ? lines.size() : end + 1;
+        *g_logWindow << decode(lines.substr(0, length));
+        lines.remove_prefix(length);
+        if (!loading.AnswerInput())
+            return false;
+    }
+    return true;
+}
 
 int ReportTooLarge()
 {
@@ -26,6 +49,7 @@ int ReportTooLarge()
 int CommandEnumApp::ParseScript(wxString path)
 try
 {
+    LoadInProgress loading(m_frame);
     const std::string pathBytes = FileNameBytes(path);
     quorrin::platform::File file;
     if (quorrin::OpenScript(pathBytes.c_str(), file).status != quorrin::ReadStatus::Ok)
@@ -46,17 +70,21 @@ try
         return 0;
     }
 
+    // Each step takes a few tens of milliseconds on the largest scripts.
+    if (!loading.AnswerInput())
+        return 0;
     const ScriptDecoder decode(bytes);
+    if (!loading.AnswerInput())
+        return 0;
     quorrin::CommandList list = quorrin::CollectCommandList(bytes);
     std::string().swap(bytes);
-
-    // One append for all the lines: the text view is slow to grow line by line.
-    wxString report = decode(list.lines);
-    report += list.count == 0 ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
-                              : ">> Finished parsing;\n";
-
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
-    *g_logWindow << report;
+    if (!loading.AnswerInput() || !ReportLines(list.lines, decode, loading))
+        return 0;
+    *g_logWindow << (list.count == 0
+                         ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
+                         : ">> Finished parsing;\n");
+
     m_fileName.swap(fileName);
     m_commandList.swap(list.lines);
     m_commandCount = static_cast<int>(list.count);

@@ -2,6 +2,7 @@
 
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
+#include "LoadInProgress.h"
 
 ScriptDropTarget::ScriptDropTarget(CommandEnumFrame* frame) : m_frame(frame) {}
 
@@ -9,6 +10,12 @@ bool ScriptDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
 {
     if (paths.empty())
         return false;
+    if (LoadInProgress::Running())
+    {
+        // The log holds the running load's report until it is done.
+        LoadInProgress::AfterIt([this, paths] { OnDropFiles(0, 0, paths); });
+        return true;
+    }
     // GTK calls this from its own code, which no exception may cross.
     try
     {

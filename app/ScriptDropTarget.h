@@ -1,7 +1,7 @@
 // Loads a script file dropped onto the main window, as File > Load does.
 // Of several files only the first is loaded, after a log line saying so.
-// The frame has one, and so has each text control on it, since GTK's text
-// views would otherwise refuse the drop.
+// The frame has one, and so has each text control on it, since they would
+// otherwise refuse the drop.
 #ifndef QUORRIN_APP_SCRIPTDROPTARGET_H
 #define QUORRIN_APP_SCRIPTDROPTARGET_H
 

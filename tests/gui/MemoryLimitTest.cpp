@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
+
 #include <cstdio>
 #include <string>
 
@@ -72,6 +74,9 @@ ChildOutcome LoadUnder(rlim_t limit, const std::string& path)
     const std::string commandList = App().m_commandList;
     const int commandCount = App().m_commandCount;
     return RunLimitedChild(limit, [&](int out) {
+        // The copy shares this process's display connection: it must not
+        // turn the event loop, as a load lets the window do between steps.
+        wxEventLoopBase::SetActive(nullptr);
         const int result = App().ParseScript(FileNameText(path));
         LiftMemoryLimit();
         const bool kept = App().m_fileName == fileName && App().m_commandList == commandList &&
@@ -122,7 +127,7 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
 #endif
     TempDir dir;
     const std::string path = dir.Write(
-        "dense.ipt", quorrin::bench::MakeScript(quorrin::bench::ScriptShape::Dense, 8 << 20));
+        "dense.ipt", quorrin::bench::MakeScript(quorrin::bench::ScriptShape::Dense, 32 << 20));
     const ChildOutcome unlimited = LoadUnder(RLIM_INFINITY, path);
     ASSERT_TRUE(WIFEXITED(unlimited.status)) << unlimited.errors;
     const std::string whole = unlimited.output;
@@ -133,18 +138,21 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
     const rlim_t success = LeastLimit(startup, startup + 4096 * kMiB, kMiB / 2, [&](rlim_t limit) {
         return EndingOf(LoadUnder(limit, path), whole) == LoadEnding::Success;
     });
-    std::printf("ParseScript of an 8 MiB dense script: start-up has %.1f MiB of address space, "
+    std::printf("ParseScript of a 32 MiB dense script: start-up has %.1f MiB of address space, "
                 "success needs %.1f MiB\n",
                 static_cast<double>(startup) / kMiB, static_cast<double>(success) / kMiB);
+    int reports = 0;
     for (const rlim_t limit : SweepLimits(startup, success, 12))
     {
         const ChildOutcome outcome = LoadUnder(limit, path);
         const LoadEnding ending = EndingOf(outcome, whole);
+        reports += ending == LoadEnding::CleanReport;
         std::printf("  limit %7.1f MiB: %s\n", static_cast<double>(limit) / kMiB, Describe(ending));
         EXPECT_NE(ending, LoadEnding::Other)
             << "limit " << limit << ", status " << outcome.status << ", log "
             << outcome.output.substr(0, 300) << ", errors " << outcome.errors.substr(0, 300);
     }
+    EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
 }
 
 } // namespace

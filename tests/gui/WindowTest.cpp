@@ -1,5 +1,5 @@
 // The window beyond its menus: a file dropped onto it, the log following its
-// newest line, and the icon.
+// newest line, the window answering while a load runs, and the icon.
 #include "AppIcons.h"
 #include "DisplayText.h"
 #include "GuiTest.h"
@@ -12,12 +12,16 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <glib.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +180,104 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
     EXPECT_TRUE(YieldUntil([] { return BottomVisibleLine() >= LastLine() - 1; }))
         << "bottom line " << BottomVisibleLine() << " of " << LastLine();
 }
+
+// Runs what at the event loop's next turn, as input waiting there would.
+void AtNextTurn(std::function<void()> what)
+{
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(what)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// A load lets the window handle input between its steps: what waits in the
+// event loop when it starts has run by the time it ends.
+class DuringALoad : public testing::Test
+{
+protected:
+    TempDir m_dir;
+    std::string m_script = m_dir.Write("first.ipt", ScriptWith(3, "a"));
+    std::string m_report = ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                           "COMMAND>> CHATSTR \"a0\" == IF\n"
+                           "COMMAND>> CHATSTR \"a1\" == IF\n"
+                           "COMMAND>> CHATSTR \"a2\" == IF\n"
+                           ">> Finished parsing;\n";
+};
+
+TEST_F(DuringALoad, MenusAnswerButLoadAndSaveWait)
+{
+    const wxString before = LogText();
+    bool ran = false, loadEnabled = true, saveEnabled = true, exitEnabled = false;
+    wxString logThen;
+    AtNextTurn([&] {
+        ran = true;
+        loadEnabled = Frame().m_fileMenu->IsEnabled(ID_LoadScript);
+        saveEnabled = Frame().m_fileMenu->IsEnabled(ID_SaveCommands);
+        exitEnabled = Frame().m_fileMenu->IsEnabled(ID_Quit);
+        logThen = LogText();
+        // Disabled, neither shows its dialog.
+        Frame().ProcessCommand(ID_LoadScript);
+        Frame().ProcessCommand(ID_SaveCommands);
+    });
+
+    Frame().LoadScript(m_script);
+
+    ASSERT_TRUE(ran) << "the window answered nothing during the load";
+    EXPECT_FALSE(loadEnabled);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_TRUE(exitEnabled);
+    EXPECT_TRUE(logThen.StartsWith(before + ">> Quorrin opened successfully;"));
+    EXPECT_FALSE(logThen.Contains(">> Finished parsing;"));
+    EXPECT_EQ(LogText(), before + m_report);
+    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_LoadScript));
+    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_SaveCommands));
+}
+
+TEST_F(DuringALoad, DroppedFileLoadsAfterIt)
+{
+    const std::string second = m_dir.Write("second.ipt", ScriptWith(1, "b"));
+    const wxString before = LogText();
+    AtNextTurn([&second] { Drop({second}); });
+
+    Frame().LoadScript(m_script);
+
+    EXPECT_EQ(LogText(), before + m_report);
+    EXPECT_EQ(StatusTexts(), std::make_pair(wxString("first.ipt"), wxString("3 commands")));
+    EXPECT_TRUE(YieldUntil([] { return StatusTexts().first == "second.ipt"; }));
+    EXPECT_EQ(LogText(), before + m_report +
+                             ">> Quorrin opened successfully; Parsing file for script commands...\n"
+                             "COMMAND>> CHATSTR \"b0\" == IF\n"
+                             ">> Finished parsing;\n");
+}
+
+// Closing the window while a load runs, as a way of the user's would.
+class ClosedDuringALoad : public DuringALoad, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ClosedDuringALoad, StopsItAndCloses)
+{
+    const std::string way = GetParam();
+    AtNextTurn([way] {
+        if (way == "Exit")
+            Frame().ProcessCommand(ID_Quit);
+        else
+            Frame().Close(); // as the close box does: it may be refused
+    });
+    wxWeakRef<wxWindow> frame(&Frame());
+
+    Frame().LoadScript(m_script);
+
+    EXPECT_TRUE(App().m_fileName.empty()) << "a stopped load changes nothing";
+    EXPECT_TRUE(App().m_commandList.empty());
+    EXPECT_TRUE(YieldUntil([&frame] { return !frame; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosedDuringALoad, testing::Values("Exit", "CloseBox"));
 
 // Drags the file from the status bar to the point at within onto, with the
 // pointer, through GTK's own drag and drop; the drag's own loop runs until

@@ -1,0 +1,88 @@
+#include "LogWindow.h"
+
+#include <wx/settings.h>
+
+#include <climits>
+
+LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                     const wxString& name)
+    : wxStyledTextCtrl(parent, id, pos, size, wxBORDER_THEME, name)
+{
+    // The look of the toolkit's own text views.
+    StyleSetFont(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    StyleClearAll();
+    SetSelBackground(true, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    SetSelForeground(true, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin)
+        SetMarginWidth(margin, 0);
+    SetMarginLeft(3);
+    // Read-only text shows no caret, as in the toolkit's views, and none blinks.
+    SetCaretStyle(wxSTC_CARETSTYLE_INVISIBLE);
+    SetCaretPeriod(0);
+
+    // Wrapping would lay out every line to count its rows.
+    SetWrapMode(wxSTC_WRAP_NONE);
+    // The scroll bar reaches as far as the longest line seen so far.
+    SetScrollWidth(1);
+    SetScrollWidthTracking(true);
+    // An undo history would hold a second copy of the log, and modification
+    // events a third, converted, of each append.
+    SetUndoCollection(false);
+    SetModEventMask(0);
+    SetReadOnly(true);
+}
+
+LogWindow& LogWindow::operator<<(const wxString& text)
+{
+    AppendText(text);
+    return *this;
+}
+
+void LogWindow::AppendText(const wxString& text)
+{
+    const bool selecting = !GetSelectionEmpty();
+    SetReadOnly(false);
+    wxStyledTextCtrl::AppendText(text);
+    SetReadOnly(true);
+    // The caret waits at the end, unless it marks what the user selected.
+    if (!selecting)
+        SetEmptySelection(GetLength());
+    SetXOffset(0);
+    ScrollToEnd();
+
+    wxCommandEvent changed(wxEVT_TEXT, GetId());
+    changed.SetEventObject(this);
+    ProcessWindowEvent(changed);
+}
+
+void LogWindow::Reserve(std::size_t bytes)
+{
+    const std::size_t room = static_cast<std::size_t>(INT_MAX) -
+                             static_cast<std::size_t>(GetLength());
+    Allocate(GetLength() + static_cast<int>(bytes < room ? bytes : room));
+}
+
+bool LogWindow::PositionToXY(long pos, long* x, long* y) const
+{
+    if (pos < 0 || pos > GetLastPosition())
+        return false;
+    const int line = LineFromPosition(static_cast<int>(pos));
+    if (x)
+        *x = pos - PositionFromLine(line);
+    if (y)
+        *y = line;
+    return true;
+}
+
+void LogWindow::SetScrollPos(int orient, int pos, bool refresh)
+{
+    wxStyledTextCtrl::SetScrollPos(orient, pos, refresh);
+    // Scintilla follows its scroll bars only through scroll events, which
+    // setting the position sends none of; it sets the bars back itself.
+    if (orient == wxVERTICAL && pos != GetFirstVisibleLine())
+        SetFirstVisibleLine(pos);
+    else if (orient == wxHORIZONTAL && pos != GetXOffset())
+        SetXOffset(pos);
+}

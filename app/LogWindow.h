@@ -1,0 +1,45 @@
+// The log window: the program's read-only output, only ever appended to.
+//
+// It is Scintilla's text view rather than GTK's. GTK's lays out and shapes
+// every line it holds, in idle time but for a minute of CPU with a million
+// lines, and past about 490,000 lines draws nothing but black; it also
+// breaks long words with a hyphen the text does not hold. This one lays out
+// only the lines on screen, scrolls by whole lines, and does not wrap: a long
+// line runs on under the horizontal scroll bar, drawn as it is.
+//
+// Promises: GetValue() is exactly the text appended, in order; every append
+// sends wxEVT_TEXT and scrolls to the newest line; the user can scroll,
+// select and copy (Ctrl+A selects all) but not change the text. Positions
+// (GetLastPosition, HitTest, PositionToXY) count the bytes of the text in
+// UTF-8, as Scintilla does, not its characters.
+#ifndef QUORRIN_APP_LOGWINDOW_H
+#define QUORRIN_APP_LOGWINDOW_H
+
+#include <wx/stc/stc.h>
+
+#include <cstddef>
+
+class LogWindow : public wxStyledTextCtrl
+{
+public:
+    LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+              const wxString& name);
+
+    // Appends text at the end, as a text control's << does.
+    LogWindow& operator<<(const wxString& text);
+    void AppendText(const wxString& text) override;
+
+    // Makes room for about that many more bytes at once, so that a long
+    // report appended in slices does not copy the log again and again.
+    void Reserve(std::size_t bytes);
+
+    bool IsMultiLine() const { return true; }
+    bool IsSingleLine() const { return false; }
+
+    // As a text control's: the end of the text is a position too.
+    bool PositionToXY(long pos, long* x, long* y) const override;
+    // Scrolls the view there, as a text control's scroll bar does.
+    void SetScrollPos(int orient, int pos, bool refresh = true) override;
+};
+
+#endif
