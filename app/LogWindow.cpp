@@ -32,6 +32,17 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     SetUndoCollection(false);
     SetModEventMask(0);
     SetReadOnly(true);
+
+    // Tab leaves the log, as it leaves a read-only text control, rather than
+    // going to Scintilla, which keeps it.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int modifiers = event.GetModifiers();
+        if (event.GetKeyCode() != WXK_TAB || (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT))
+            event.Skip();
+        else
+            Navigate(modifiers == wxMOD_SHIFT ? wxNavigationKeyEvent::IsBackward
+                                              : wxNavigationKeyEvent::IsForward);
+    });
 }
 
 LogWindow& LogWindow::operator<<(const wxString& text)

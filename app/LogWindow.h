@@ -9,7 +9,8 @@
 //
 // Promises: GetValue() is exactly the text appended, in order; every append
 // sends wxEVT_TEXT and scrolls to the newest line; the user can scroll,
-// select and copy (Ctrl+A selects all) but not change the text. Positions
+// select and copy (Ctrl+A selects all) but not change the text, and Tab
+// moves on to the next control. Positions
 // (GetLastPosition, HitTest, PositionToXY) count the bytes of the text in
 // UTF-8, as Scintilla does, not its characters.
 #ifndef QUORRIN_APP_LOGWINDOW_H

@@ -51,7 +51,13 @@ struct Input
         None,
         Pipe,
         File,
-    } kind = None;
+    };
+    // Constructors rather than an aggregate: GCC's optimiser warns of an
+    // uninitialised string in an empty brace list of one.
+    Input() = default;
+    Input(Kind inputKind, std::string inputFile) : kind(inputKind), file(std::move(inputFile)) {}
+
+    Kind kind = None;
     std::string file;
 };
 

@@ -441,6 +441,17 @@ TEST_F(MenuKeys, CtrlAInTheLogSelectsItsText)
     EXPECT_TRUE(YieldUntil([] { return g_logWindow->GetStringSelection() == LogText(); }));
 }
 
+TEST_F(MenuKeys, TabMovesOnFromTheLog)
+{
+    g_logWindow->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_logWindow; }));
+    PointAt(g_logWindow);
+    const wxString log = LogText();
+    wxUIActionSimulator().Char(WXK_TAB);
+    EXPECT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }));
+    EXPECT_EQ(LogText(), log);
+}
+
 TEST_F(MenuKeys, EnterInTheInputFieldChangesNothing)
 {
     const wxString log = LogText();
