@@ -8,6 +8,11 @@
 #include <wx/msgout.h>
 #include <wx/panel.h>
 
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
 namespace
 {
 
@@ -56,7 +61,17 @@ bool CommandEnumApp::OnInit()
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     // Once the event loop runs, as a choice in File > Load would come.
     if (!m_scriptArgument.empty())
-        CallAfter([this] { m_frame->LoadScript(m_scriptArgument); });
+        CallAfter([this] {
+            // Called outside the handlers that the toolkit guards.
+            try
+            {
+                m_frame->LoadScript(m_scriptArgument);
+            }
+            catch (...)
+            {
+                ReportFailure();
+            }
+        });
     return true;
 }
 
@@ -105,4 +120,50 @@ bool CommandEnumApp::OnCmdLineError(wxCmdLineParser& parser)
 int CommandEnumApp::OnRun()
 {
     return m_exitWithoutWindow >= 0 ? m_exitWithoutWindow : wxApp::OnRun();
+}
+
+bool CommandEnumApp::OnExceptionInMainLoop()
+{
+    ReportFailure();
+    return true;
+}
+
+void CommandEnumApp::ReportFailure()
+{
+    std::string line = "ERROR>> Unexpected failure;\n";
+    try
+    {
+        if (const std::exception_ptr failure = std::current_exception())
+            std::rethrow_exception(failure);
+    }
+    catch (const std::bad_alloc&)
+    {
+        line = "ERROR>> Not enough memory;\n";
+    }
+    catch (const std::exception& failure)
+    {
+        try
+        {
+            line = std::string("ERROR>> Unexpected failure (") + failure.what() + ");\n";
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        if (g_logWindow)
+        {
+            *g_logWindow << wxString::FromUTF8(line.data(), line.size());
+            return;
+        }
+    }
+    catch (...)
+    {
+    }
+    // Not even the log could take it.
+    static_cast<void>(std::fputs(line.c_str(), stderr));
 }

@@ -84,13 +84,26 @@ struct ChildOutcome
 {
     int status = -1;    // as waitpid reports it
     std::string output; // what the child wrote to its pipe
+    std::string errors; // what it wrote to its standard error
     bool timedOut = false;
 };
 
+// For a child: lifts its address-space limit again, so that what it does to
+// report on its work cannot fail for want of room.
+inline void LiftMemoryLimit()
+{
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_AS, &rl) == 0)
+    {
+        rl.rlim_cur = rl.rlim_max;
+        static_cast<void>(::setrlimit(RLIMIT_AS, &rl));
+    }
+}
+
 // Forks; the child limits its address space to limit bytes, runs child with
 // the write end of a pipe, and ends with _exit of what child returns (124 for
-// an exception), so it runs nothing of the parent's at exit. A child still running after 60 s is
-// killed.
+// an exception), so it runs nothing of the parent's at exit. Its standard
+// error is collected too. A child still running after 60 s is killed.
 inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int out)>& child)
 {
     ChildOutcome outcome;
@@ -98,6 +111,14 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
     {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return outcome;
+    }
+    std::FILE* errors = std::tmpfile();
+    if (!errors)
+    {
+        ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
         return outcome;
     }
     // Or the child would write out the parent's buffered output once more.
@@ -108,12 +129,19 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
         ADD_FAILURE() << "fork: " << std::strerror(errno);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        static_cast<void>(std::fclose(errors));
         return outcome;
     }
     if (pid == 0)
     {
         ::close(pipeFds[0]);
-        const rlimit rl{limit, limit};
+        if (::dup2(::fileno(errors), STDERR_FILENO) < 0)
+            ::_exit(126);
+        // The hard limit stays, so that LiftMemoryLimit can raise it again.
+        rlimit rl{};
+        if (::getrlimit(RLIMIT_AS, &rl) != 0)
+            ::_exit(126);
+        rl.rlim_cur = limit;
         if (::setrlimit(RLIMIT_AS, &rl) != 0)
             ::_exit(126);
         // An exception must not carry the child back into the test program.
@@ -152,6 +180,10 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
     while (::waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR)
     {
     }
+    std::rewind(errors);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+        outcome.errors.append(buffer, n);
+    static_cast<void>(std::fclose(errors));
     return outcome;
 }
 
