@@ -32,7 +32,9 @@ constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
 constexpr std::size_t kRegionBytes = 2 * kMiB;
 // Below this, starting threads costs more than it saves.
 constexpr std::size_t kThreadsFrom = 2 * kMiB;
-constexpr unsigned kMaxThreads = 16;
+// More threads than this gain nothing here: the scan is then as fast as the
+// memory, and a list is written by one thread anyway.
+constexpr unsigned kMaxThreads = 8;
 // A chunk formats the commands it finds unless one runs more than this past
 // its end; that one is formatted as it is delivered, in pieces, so that a
 // command spanning many chunks is never held whole more than once.
