@@ -60,7 +60,8 @@ TEST(CliMemorySweep, EveryLimitGivesTheWholeListOrSaysTheScriptIsTooLarge)
          {std::vector<std::string>{script}, {"-n", script}, {"-o", output, script}})
     {
         const bool saves = args.front() == "-o";
-        SCOPED_TRACE(args.front());
+        const std::string form = args.size() == 1 ? "plain" : args.front();
+        SCOPED_TRACE(form);
         const auto listed = [&] { return saves ? ReadBytes(output) : std::string(); };
         const ProgramResult whole = RunProgram(CommandsProgram(), args);
         ASSERT_EQ(whole.exitCode, 0) << whole.err;
@@ -73,7 +74,7 @@ TEST(CliMemorySweep, EveryLimitGivesTheWholeListOrSaysTheScriptIsTooLarge)
             return r.exitCode == 0 && (saves ? listed() : r.out) == list;
         });
         std::printf("%s: start-up needs %.1f MiB of address space, success %.1f MiB\n",
-                    args.front().c_str(), static_cast<double>(startup) / kMiB,
+                    form.c_str(), static_cast<double>(startup) / kMiB,
                     static_cast<double>(success) / kMiB);
         for (const rlim_t limit : SweepLimits(startup, success, 8))
         {
