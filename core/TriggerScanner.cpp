@@ -167,7 +167,7 @@ private:
 };
 
 // Where each pattern first stands in a chunk, and the chunk's line breaks.
-struct ChunkSurvey
+struct alignas(64) ChunkSurvey
 {
     std::size_t firstIf = kNone;
     std::size_t firstEquals = kNone;
@@ -194,7 +194,9 @@ struct ChunkLinks
 // threads scanning chunks never ask for memory: commands are 9 bytes at the
 // least and never overlap, which bounds their number, and the lines that do
 // not fit the text's room are made as they are delivered.
-struct ChunkResult
+// Each on cache lines of its own: threads filling neighbouring results would
+// otherwise take the lines from each other at every command.
+struct alignas(128) ChunkResult
 {
     explicit ChunkResult(std::size_t chunkBytes)
         : maxCommands(chunkBytes / 9 + 1),
@@ -276,8 +278,10 @@ public:
         if (m_chunks == 0)
             return 0;
         // Everything the threads will use, taken now. Where memory is short,
-        // fewer threads and results in flight do the same work.
-        const std::size_t wanted = std::min<std::size_t>(std::size_t{m_threads} + 4, m_chunks);
+        // fewer threads and results in flight do the same work. Results
+        // enough to keep the helpers busy while the calling thread works on a
+        // chunk of its own instead of delivering.
+        const std::size_t wanted = std::min<std::size_t>(std::size_t{m_threads} + 8, m_chunks);
         const std::size_t resultBytes = std::min(m_chunkBytes, m_size);
         if (m_options.format)
             m_piece.reset(new char[LineRoom(kPieceBytes) + kSlack]);
