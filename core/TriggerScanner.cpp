@@ -353,8 +353,10 @@ private:
     {
         const std::size_t first = region * m_regionChunks;
         const std::size_t last = std::min(m_chunks, first + m_regionChunks);
-        platform::AdviseReadSoon(m_data + ChunkStart(first),
-                                 ChunkEnd(last - 1) - ChunkStart(first));
+        // On one thread the pages come in as they are read, no slower.
+        if (m_threads > 1)
+            platform::AdviseReadSoon(m_data + ChunkStart(first),
+                                     ChunkEnd(last - 1) - ChunkStart(first));
         for (std::size_t chunk = first; chunk < last; ++chunk)
             Survey(chunk);
     }
