@@ -77,6 +77,11 @@ bool CommandEnumApp::OnInit()
 
 void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
+    DescribeCommandLine(parser);
+}
+
+void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
+{
     static const wxCmdLineEntryDesc options[] = {
         {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
          wxCMD_LINE_OPTION_HELP},
@@ -88,6 +93,37 @@ void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
     parser.SetDesc(options);
     parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
                    "Given SCRIPT, loads it at start as File > Load would.\n");
+}
+
+int CommandEnumApp::AnswerWithoutWindow(int argc, wxChar** argv)
+{
+    // The toolkit has no message output of its own yet.
+    wxMessageOutputStderr errors;
+    wxMessageOutput* const before = wxMessageOutput::Set(&errors);
+    wxCmdLineParser parser(argc, argv);
+    DescribeCommandLine(parser);
+    int status = -1;
+    switch (parser.Parse(false))
+    {
+    case -1:
+        PrintToStandardOutput(parser.GetUsageString());
+        status = 0;
+        break;
+    case 0:
+        if (parser.Found("version"))
+        {
+            PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
+            status = 0;
+        }
+        break;
+    default:
+        // The parser has named the fault; the usage follows it.
+        parser.Usage();
+        status = 2;
+        break;
+    }
+    wxMessageOutput::Set(before);
+    return status;
 }
 
 bool CommandEnumApp::OnCmdLineParsed(wxCmdLineParser& parser)

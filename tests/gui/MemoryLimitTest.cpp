@@ -5,8 +5,8 @@
 // running application, so the limits and the loads touch only those copies.
 #include "MemoryLimit.h"
 #include "DisplayText.h"
+#include "GeneratedScripts.h"
 #include "GuiTest.h"
-#include "ScriptShapes.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +126,7 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
     GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
 #endif
     TempDir dir;
-    const std::string path = dir.Write(
-        "dense.ipt", quorrin::bench::MakeScript(quorrin::bench::ScriptShape::Dense, 32 << 20));
+    const std::string path = dir.Write("dense.ipt", ChatHandlers(std::size_t{32} << 20));
     const ChildOutcome unlimited = LoadUnder(RLIM_INFINITY, path);
     ASSERT_TRUE(WIFEXITED(unlimited.status)) << unlimited.errors;
     const std::string whole = unlimited.output;
@@ -138,7 +137,7 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
     const rlim_t success = LeastLimit(startup, startup + 4096 * kMiB, kMiB / 2, [&](rlim_t limit) {
         return EndingOf(LoadUnder(limit, path), whole) == LoadEnding::Success;
     });
-    std::printf("ParseScript of a 32 MiB dense script: start-up has %.1f MiB of address space, "
+    std::printf("ParseScript of 32 MiB of chat handlers: start-up has %.1f MiB of address space, "
                 "success needs %.1f MiB\n",
                 static_cast<double>(startup) / kMiB, static_cast<double>(success) / kMiB);
     int reports = 0;
