@@ -8,6 +8,11 @@
 #include <wx/msgout.h>
 #include <wx/panel.h>
 
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
 namespace
 {
 
@@ -56,11 +61,26 @@ bool CommandEnumApp::OnInit()
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     // Once the event loop runs, as a choice in File > Load would come.
     if (!m_scriptArgument.empty())
-        CallAfter([this] { m_frame->LoadScript(m_scriptArgument); });
+        CallAfter([this] {
+            // Called outside the handlers that the toolkit guards.
+            try
+            {
+                m_frame->LoadScript(m_scriptArgument);
+            }
+            catch (...)
+            {
+                ReportFailure();
+            }
+        });
     return true;
 }
 
 void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    DescribeCommandLine(parser);
+}
+
+void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
 {
     static const wxCmdLineEntryDesc options[] = {
         {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
@@ -73,6 +93,37 @@ void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
     parser.SetDesc(options);
     parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
                    "Given SCRIPT, loads it at start as File > Load would.\n");
+}
+
+int CommandEnumApp::AnswerWithoutWindow(int argc, wxChar** argv)
+{
+    // The toolkit has no message output of its own yet.
+    wxMessageOutputStderr errors;
+    wxMessageOutput* const before = wxMessageOutput::Set(&errors);
+    wxCmdLineParser parser(argc, argv);
+    DescribeCommandLine(parser);
+    int status = -1;
+    switch (parser.Parse(false))
+    {
+    case -1:
+        PrintToStandardOutput(parser.GetUsageString());
+        status = 0;
+        break;
+    case 0:
+        if (parser.Found("version"))
+        {
+            PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
+            status = 0;
+        }
+        break;
+    default:
+        // The parser has named the fault; the usage follows it.
+        parser.Usage();
+        status = 2;
+        break;
+    }
+    wxMessageOutput::Set(before);
+    return status;
 }
 
 bool CommandEnumApp::OnCmdLineParsed(wxCmdLineParser& parser)
@@ -105,4 +156,50 @@ bool CommandEnumApp::OnCmdLineError(wxCmdLineParser& parser)
 int CommandEnumApp::OnRun()
 {
     return m_exitWithoutWindow >= 0 ? m_exitWithoutWindow : wxApp::OnRun();
+}
+
+bool CommandEnumApp::OnExceptionInMainLoop()
+{
+    ReportFailure();
+    return true;
+}
+
+void CommandEnumApp::ReportFailure()
+{
+    std::string line = "ERROR>> Unexpected failure;\n";
+    try
+    {
+        if (const std::exception_ptr failure = std::current_exception())
+            std::rethrow_exception(failure);
+    }
+    catch (const std::bad_alloc&)
+    {
+        line = "ERROR>> Not enough memory;\n";
+    }
+    catch (const std::exception& failure)
+    {
+        try
+        {
+            line = std::string("ERROR>> Unexpected failure (") + failure.what() + ");\n";
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        if (g_logWindow)
+        {
+            *g_logWindow << wxString::FromUTF8(line.data(), line.size());
+            return;
+        }
+    }
+    catch (...)
+    {
+    }
+    // Not even the log could take it.
+    static_cast<void>(std::fputs(line.c_str(), stderr));
 }

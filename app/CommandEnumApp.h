@@ -30,6 +30,20 @@ public:
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     int OnRun() override;
 
+    // The options and the one argument the program takes, for the
+    // toolkit's parser.
+    static void DescribeCommandLine(wxCmdLineParser& parser);
+    // Answers --help, --version and a usage error before the toolkit starts,
+    // so that they need no display: the exit status, or -1 when the window
+    // is to start.
+    static int AnswerWithoutWindow(int argc, wxChar** argv);
+
+    // The last line of defence: what still escapes an event handler becomes
+    // an "ERROR>> " line in the log, and the window keeps running.
+    bool OnExceptionInMainLoop() override;
+    // Writes that line for the exception being handled; never throws.
+    static void ReportFailure();
+
     // Reads and scans the script at path. 1 when the whole file was read and
     // scanned (the state then describes that script alone), 0 otherwise (the
     // state is left as it was). Reports to the log window.

@@ -8,6 +8,8 @@
 #include "TriggerScanner.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace
@@ -33,9 +35,19 @@ bool ReportLines(std::string_view lines, const ScriptDecoder& decode, LoadInProg
     return true;
 }
 
+int ReportTooLarge()
+{
+    *g_logWindow << "ERROR>> Script too large for memory;\n";
+    return 0;
+}
+
 } // namespace
 
+// Any allocation of the load, the scan or the report may fail on a large
+// script: that is reported, and the state changes only once nothing more can
+// fail, after the log has taken the report.
 int CommandEnumApp::ParseScript(wxString path)
+try
 {
     LoadInProgress loading(m_frame);
     const std::string pathBytes = FileNameBytes(path);
@@ -51,10 +63,7 @@ int CommandEnumApp::ParseScript(wxString path)
     const quorrin::ReadResult read = quorrin::ReadWholeScript(file, bytes);
     file.Close();
     if (read.status == quorrin::ReadStatus::TooLarge)
-    {
-        *g_logWindow << "ERROR>> Script too large for memory;\n";
-        return 0;
-    }
+        return ReportTooLarge();
     if (read.status != quorrin::ReadStatus::Ok)
     {
         *g_logWindow << "ERROR>> Could not read file;\n";
@@ -69,14 +78,23 @@ int CommandEnumApp::ParseScript(wxString path)
         return 0;
     quorrin::CommandList list = quorrin::CollectCommandList(bytes);
     std::string().swap(bytes);
+    wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
     if (!loading.AnswerInput() || !ReportLines(list.lines, decode, loading))
         return 0;
     *g_logWindow << (list.count == 0
                          ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
                          : ">> Finished parsing;\n");
 
-    m_fileName = FileNameText(quorrin::BaseName(pathBytes));
-    m_commandList = std::move(list.lines);
+    m_fileName.swap(fileName);
+    m_commandList.swap(list.lines);
     m_commandCount = static_cast<int>(list.count);
     return 1;
+}
+catch (const std::bad_alloc&)
+{
+    return ReportTooLarge();
+}
+catch (const std::length_error&)
+{
+    return ReportTooLarge();
 }

@@ -4,7 +4,12 @@
 #include "CommandListText.h"
 #include "SafeFileWriter.h"
 
+#include <new>
+
+// The writer reports a failure to get memory as a write error; so does the
+// rest.
 int CommandEnumApp::SaveCommandList(wxString path)
+try
 {
     // The name's bytes as the file system has them, as the command-line tool
     // writes them for the same script.
@@ -19,5 +24,10 @@ int CommandEnumApp::SaveCommandList(wxString path)
     *g_logWindow << (result.status == quorrin::SaveStatus::OpenError
                          ? "ERROR>> Could not open file for writing;\n"
                          : "ERROR>> Could not write to file;\n");
+    return 0;
+}
+catch (const std::bad_alloc&)
+{
+    *g_logWindow << "ERROR>> Could not write to file;\n";
     return 0;
 }

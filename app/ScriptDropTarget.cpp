@@ -16,8 +16,16 @@ bool ScriptDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
         LoadInProgress::AfterIt([this, paths] { OnDropFiles(0, 0, paths); });
         return true;
     }
-    if (paths.size() > 1)
-        *g_logWindow << ">> Several files dropped; loading the first;\n";
-    m_frame->LoadScript(paths[0]);
+    // GTK calls this from its own code, which no exception may cross.
+    try
+    {
+        if (paths.size() > 1)
+            *g_logWindow << ">> Several files dropped; loading the first;\n";
+        m_frame->LoadScript(paths[0]);
+    }
+    catch (...)
+    {
+        CommandEnumApp::ReportFailure();
+    }
     return true;
 }

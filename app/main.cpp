@@ -11,6 +11,9 @@ int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
     ArgumentsText arguments(argc, argv);
+    const int answered = CommandEnumApp::AnswerWithoutWindow(arguments.Count(), arguments.Values());
+    if (answered >= 0)
+        return answered;
     return wxEntry(arguments.Count(), arguments.Values());
 }
 #endif

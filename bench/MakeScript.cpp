@@ -13,7 +13,7 @@ namespace
 
 int Usage()
 {
-    std::fputs("usage: quorrin-bench-script dense|sparse|nomsg MIB OUT\n", stderr);
+    std::fputs("usage: quorrin-bench-script dense|sparse|nomsg|mixed MIB OUT\n", stderr);
     return 2;
 }
 

@@ -9,8 +9,9 @@
 #include "ScriptReader.h"
 #include "TriggerScanner.h"
 
+#include <new>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -26,26 +27,29 @@ enum class Outcome
 
 // The one place where a script's list takes its form and goes to the sink.
 // name is the script as shown: the path given, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name, const std::string& bytes,
+bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
                    ListSink& sink)
 {
-    std::vector<std::string> pieces;
     if (options.count)
     {
         quorrin::CommandSink counter;
-        pieces.push_back(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
+        return sink.Text(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
     }
-    else if (options.lineNumbers)
+    std::string prefix;
+    quorrin::ListFormat format = quorrin::kCommandLineFormat;
+    if (options.lineNumbers)
     {
-        const std::string prefix = name + ':';
-        pieces.push_back(quorrin::CollectCommandList(bytes, {prefix, true, ": "}).lines);
+        prefix = name + ':';
+        format = {prefix, true, ": "};
     }
-    else
+    else if (!sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
     {
-        pieces.push_back(quorrin::CommandListHeader(quorrin::BaseName(name)));
-        pieces.push_back(quorrin::CollectCommandList(bytes).lines);
+        return false;
     }
-    return sink.Put(std::move(pieces));
+    quorrin::ScanOptions scan;
+    scan.format = &format;
+    quorrin::ScanScript(bytes, sink, scan);
+    return !sink.Failed();
 }
 
 quorrin::ReadResult Open(const std::string& script, bool standardInput,
@@ -70,18 +74,39 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
         ReportFailure(options.output, "is the input script");
         return Outcome::IsOutput;
     }
-    std::string bytes;
+    // A file is mapped where the system allows; standard input is read.
+    quorrin::ScriptBytes fileBytes;
+    std::string streamBytes;
     if (opened)
-        result = standardInput ? quorrin::ReadWholeStream(file, bytes)
-                               : quorrin::ReadWholeScript(file, bytes);
-    // Only read: a failed close loses nothing.
-    static_cast<void>(file.Close());
+        result = standardInput ? quorrin::ReadWholeStream(file, streamBytes)
+                               : quorrin::LoadScript(file, fileBytes);
     if (result.status != quorrin::ReadStatus::Ok)
     {
         ReportFailure(name, quorrin::ReadFailureReason(result));
         return Outcome::Unreadable;
     }
-    return PutScriptList(options, name, bytes, sink) ? Outcome::Listed : Outcome::OutputFailed;
+
+    sink.Begin();
+    bool put = false;
+    try
+    {
+        put = PutScriptList(options, name, standardInput ? streamBytes : fileBytes.View(), sink);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = {quorrin::ReadStatus::TooLarge, 0};
+    }
+    if (result.status == quorrin::ReadStatus::Ok && !standardInput)
+        result = quorrin::CheckUnchanged(file, fileBytes);
+    // Only read: a failed close loses nothing.
+    static_cast<void>(file.Close());
+    if (result.status != quorrin::ReadStatus::Ok)
+    {
+        sink.Drop();
+        ReportFailure(name, quorrin::ReadFailureReason(result));
+        return Outcome::Unreadable;
+    }
+    return put && sink.End() ? Outcome::Listed : Outcome::OutputFailed;
 }
 
 // What one script argument stands for: itself, or with -r the scripts

@@ -88,12 +88,10 @@ struct Vectors
             closing |= L::Bits(i & (f1 == Splat('f'))) << j;
             message |= L::Bits(m & s1 & (f2 == Splat('g'))) << j;
             equals |= L::Bits(L::Load(p) == Splat('=')) << j;
-            const std::uint64_t first = L::Bits(c & (f1 == Splat('h')) & (f2 == Splat('a')));
-            if (first == 0)
-                continue;
+            // Without a branch: in chat code "cha" is too common to predict.
             const auto rest = (Folded(p + 3) == Splat('t')) & (Folded(p + 4) == Splat('s')) &
                               (Folded(p + 5) == Splat('t')) & (Folded(p + 6) == Splat('r'));
-            keyword |= (first & L::Bits(rest)) << j;
+            keyword |= L::Bits(c & (f1 == Splat('h')) & (f2 == Splat('a')) & rest) << j;
         }
     }
 

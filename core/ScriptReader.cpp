@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -14,13 +15,32 @@ namespace quorrin
 namespace
 {
 
-ReadResult ReadInto(platform::File& file, std::string& bytes)
+std::function<void(const char*)>& ReadHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void ReadPoint(const char* stage)
+{
+    if (ReadHook())
+        ReadHook()(stage);
+    else
+        platform::ReadPausePointForTests(stage);
+}
+
+ReadResult Changed()
+{
+    return {ReadStatus::Changed, EIO};
+}
+
+// When the size is known, from the moment it was taken.
+ReadResult ReadInto(platform::File& file, std::string& bytes, bool sized, std::uint64_t size)
 {
     // One byte more than the file holds, so that its end is seen without
     // growing the buffer.
     std::size_t capacity = std::size_t{64} * 1024;
-    std::uint64_t size = 0;
-    if (platform::SizeOf(file, size))
+    if (sized)
     {
         if (size >= bytes.max_size())
             return {ReadStatus::TooLarge, 0};
@@ -45,8 +65,58 @@ ReadResult ReadInto(platform::File& file, std::string& bytes)
             return {ReadStatus::TooLarge, 0};
         bytes.resize(bytes.size() * 2);
     }
+    if (sized && used < size)
+        return Changed();
     bytes.resize(used);
+    ReadPoint("loaded");
     return {ReadStatus::Ok, 0};
+}
+
+// Guards a read against memory running out: the bytes are then let go.
+template <typename Read>
+ReadResult ReadOrTooLarge(std::string& bytes, Read read)
+{
+    bytes.clear();
+    ReadResult result{ReadStatus::TooLarge, 0};
+    try
+    {
+        result = read();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (const std::length_error&)
+    {
+    }
+    if (result.status != ReadStatus::Ok)
+        std::string().swap(bytes);
+    return result;
+}
+
+ReadResult ReadSized(platform::File& file, std::string& bytes)
+{
+    std::uint64_t size = 0;
+    const bool sized = platform::SizeOf(file, size);
+    ReadPoint("sized");
+    return ReadOrTooLarge(bytes, [&] { return ReadInto(file, bytes, sized, size); });
+}
+
+// Maps the file as it is now; as it grows meanwhile, maps it again.
+ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::MappedFile& mapped)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        if (size > std::numeric_limits<std::size_t>::max())
+            return {ReadStatus::TooLarge, 0};
+        if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
+            return {error == ENOMEM ? ReadStatus::TooLarge : ReadStatus::ReadError, error};
+        std::uint64_t now = 0;
+        if (!platform::SizeOf(file, now) || now < size)
+            return Changed();
+        if (now == size || attempt == 3)
+            return {ReadStatus::Ok, 0};
+        size = now;
+    }
 }
 
 } // namespace
@@ -59,21 +129,49 @@ ReadResult OpenScript(const char* path, platform::File& file)
 
 ReadResult ReadWholeScript(platform::File& file, std::string& bytes)
 {
-    bytes.clear();
-    ReadResult result{ReadStatus::TooLarge, 0};
-    try
+    return ReadSized(file, bytes);
+}
+
+ReadResult LoadScript(platform::File& file, ScriptBytes& bytes)
+{
+    bytes.m_mapped = platform::MappedFile();
+    std::string().swap(bytes.m_read);
+    std::uint64_t size = 0;
+    // A size the system does not know (0 for some special files) is found
+    // by reading.
+    if (!platform::SizeOf(file, size))
+        return ReadSized(file, bytes.m_read);
+    ReadPoint("sized");
+    const ReadResult mapped = MapGrowing(file, size, bytes.m_mapped);
+    if (mapped.status == ReadStatus::ReadError)
     {
-        result = ReadInto(file, bytes);
+        // Not mapped here: read the file instead, from the size first taken.
+        bytes.m_mapped = platform::MappedFile();
+        return ReadOrTooLarge(bytes.m_read,
+                              [&] { return ReadInto(file, bytes.m_read, true, size); });
     }
-    catch (const std::bad_alloc&)
+    if (mapped.status != ReadStatus::Ok)
     {
+        bytes.m_mapped = platform::MappedFile();
+        return mapped;
     }
-    catch (const std::length_error&)
-    {
-    }
-    if (result.status != ReadStatus::Ok)
-        std::string().swap(bytes);
-    return result;
+    ReadPoint("loaded");
+    return mapped;
+}
+
+ReadResult CheckUnchanged(const platform::File& file, const ScriptBytes& bytes)
+{
+    if (!bytes.m_mapped.Data())
+        return {ReadStatus::Ok, 0};
+    std::uint64_t now = 0;
+    if (bytes.m_mapped.CutShort() || !platform::SizeOf(file, now) || now < bytes.m_mapped.Size())
+        return Changed();
+    return {ReadStatus::Ok, 0};
+}
+
+void SetReadHookForTests(std::function<void(const char* stage)> hook)
+{
+    ReadHook() = std::move(hook);
 }
 
 // Standard input, kept apart from the reading of files: a stream's size is
@@ -115,27 +213,15 @@ ReadResult ReadStreamInto(platform::File& stream, std::string& bytes)
 
 ReadResult ReadWholeStream(platform::File& stream, std::string& bytes)
 {
-    bytes.clear();
-    ReadResult result{ReadStatus::TooLarge, 0};
-    try
-    {
-        result = ReadStreamInto(stream, bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-    catch (const std::length_error&)
-    {
-    }
-    if (result.status != ReadStatus::Ok)
-        std::string().swap(bytes);
-    return result;
+    return ReadOrTooLarge(bytes, [&] { return ReadStreamInto(stream, bytes); });
 }
 
 std::string ReadFailureReason(const ReadResult& result)
 {
     if (result.status == ReadStatus::TooLarge)
         return "script too large for memory";
+    if (result.status == ReadStatus::Changed)
+        return "changed while being read";
     if (result.error == EINVAL)
         return "not a regular file";
     return std::strerror(result.error);

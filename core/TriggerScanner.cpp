@@ -28,9 +28,13 @@ constexpr std::size_t kKeywordLength = 7;
 constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 // Small enough that a chunk and its marks stay in a core's own cache.
 constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+// The span of one page table on x86-64 and ARM64 with 4 KiB pages.
+constexpr std::size_t kRegionBytes = 2 * kMiB;
 // Below this, starting threads costs more than it saves.
 constexpr std::size_t kThreadsFrom = 2 * kMiB;
-constexpr unsigned kMaxThreads = 16;
+// More threads than this gain nothing here: the scan is then as fast as the
+// memory, and a list is written by one thread anyway.
+constexpr unsigned kMaxThreads = 8;
 // A chunk formats the commands it finds unless one runs more than this past
 // its end; that one is formatted as it is delivered, in pieces, so that a
 // command spanning many chunks is never held whole more than once.
@@ -42,27 +46,51 @@ bool IsLineBreak(char c)
     return c == kCr || c == kLf;
 }
 
-// Appends raw[0, size) with every line break made one space; returns the end.
-char* CopyNormalized(const char* raw, std::size_t size, char* out)
+// The room a line may be written past its end: copies go a word at a time.
+constexpr std::size_t kSlack = 16;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Whether one of the first count (1 to 8) bytes of word, in memory order, is
+// below 0x0E: a CR or an LF perhaps. A borrow only runs towards the more
+// significant bytes, so what lies past count cannot be mistaken for one.
+bool HasLowByte(std::uint64_t word, std::size_t count)
 {
+    std::uint64_t low = (word - kOnes * 0x0E) & ~word & (kOnes * 0x80);
+    if (count < 8)
+    {
+        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+        low &= __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? first
+                                                         : ~(~std::uint64_t{0} >> (8 * count));
+    }
+    return low != 0;
+}
+
+// Copies size bytes a word at a time; false when one of them may be a
+// line break (the copy is then to be made again). Reads up to 7 bytes past
+// the end (before readable) and writes as many past it.
+bool CopyWords(const char* raw, std::size_t size, char* out)
+{
+    bool clean = true;
+    for (std::size_t k = 0; k < size; k += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, raw + k, 8);
+        std::memcpy(out + k, &word, 8);
+        clean &= !HasLowByte(word, std::min<std::size_t>(8, size - k));
+    }
+    return clean;
+}
+
+// Appends raw[0, size) with every line break made one space; returns the end.
+// Bytes up to readable may be read; kSlack bytes past the text written.
+char* CopyNormalized(const char* raw, std::size_t size, char* out, const char* readable)
+{
+    if (static_cast<std::size_t>(readable - raw) >= ((size + 7) & ~std::size_t{7}) &&
+        CopyWords(raw, size, out))
+        return out + size;
     const char* const end = raw + size;
     while (raw < end)
     {
-        // Eight bytes at a time while none of them is below 0x0E (no CR,
-        // no LF): the usual case inside a command.
-        while (end - raw >= 8)
-        {
-            std::uint64_t word;
-            std::memcpy(&word, raw, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-            if (((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0)
-                break;
-            std::memcpy(out, raw, 8);
-            raw += 8;
-            out += 8;
-        }
-        if (raw == end)
-            break;
         const char c = *raw++;
         if (!IsLineBreak(c))
         {
@@ -139,7 +167,7 @@ private:
 };
 
 // Where each pattern first stands in a chunk, and the chunk's line breaks.
-struct ChunkSurvey
+struct alignas(64) ChunkSurvey
 {
     std::size_t firstIf = kNone;
     std::size_t firstEquals = kNone;
@@ -161,42 +189,65 @@ struct ChunkLinks
 // their list text. Delivered, they are cut to those at or after the point
 // where the walk through the earlier chunks resumes: the walk from there
 // passes the same commands.
-struct ChunkResult
+//
+// All its room is taken when it is made, on the calling thread, so that the
+// threads scanning chunks never ask for memory: commands are 9 bytes at the
+// least and never overlap, which bounds their number, and the lines that do
+// not fit the text's room are made as they are delivered.
+// Each on cache lines of its own: threads filling neighbouring results would
+// otherwise take the lines from each other at every command.
+struct alignas(128) ChunkResult
 {
-    std::vector<TriggerCommand> commands;
-    std::vector<std::size_t> textEnds; // where each command's list line ends in text
-    std::unique_ptr<char[]> text;
-    std::size_t textCapacity = 0;
-    bool lastUnformatted = false; // the last command runs far past the chunk
-    bool ready = false;
-
-    char* TextRoom(std::size_t size)
+    explicit ChunkResult(std::size_t chunkBytes)
+        : maxCommands(chunkBytes / 9 + 1),
+          textRoom(2 * chunkBytes + kFormatReach),
+          text(new char[textRoom])
     {
-        if (size > textCapacity)
-        {
-            const std::size_t capacity = std::max(size, textCapacity * 2);
-            text.reset(new char[capacity]);
-            textCapacity = capacity;
-        }
-        return text.get();
+        commands.reserve(maxCommands);
+        textEnds.reserve(maxCommands);
     }
+
+    std::size_t maxCommands;
+    std::vector<TriggerCommand> commands;
+    std::vector<std::size_t> textEnds; // where each formatted command's line ends in text
+    std::size_t textRoom;
+    std::unique_ptr<char[]> text;
+    bool ready = false;
+};
+
+// A short text copied a word at a time from a copy with room after it, into
+// room with kSlack bytes to spare; a long one as it is.
+class ShortText
+{
+public:
+    explicit ShortText(std::string_view text) : m_text(text)
+    {
+        if (!text.empty() && text.size() <= sizeof m_padded)
+            std::memcpy(m_padded, text.data(), text.size());
+    }
+
+    char* CopyTo(char* out) const
+    {
+        if (m_text.size() <= sizeof m_padded)
+            std::memcpy(out, m_padded, sizeof m_padded);
+        else
+            std::memcpy(out, m_text.data(), m_text.size());
+        return out + m_text.size();
+    }
+
+private:
+    std::string_view m_text;
+    char m_padded[kSlack] = {};
 };
 
 // A worker's own room for one chunk's marks.
 struct Scratch
 {
-    explicit Scratch(std::size_t words) : marks(4 * words) {}
-    std::vector<std::uint64_t> marks;
+    // Left as it comes: every word is written before it is read, by the
+    // thread that owns it.
+    explicit Scratch(std::size_t words) : marks(new std::uint64_t[4 * words]) {}
+    std::unique_ptr<std::uint64_t[]> marks;
 };
-
-std::size_t FormatNumber(std::size_t value, char* out)
-{
-    char digits[24];
-    const auto done = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<std::size_t>(done.ptr - digits);
-    std::memcpy(out, digits, length);
-    return length;
-}
 
 class Scan
 {
@@ -212,11 +263,13 @@ public:
           m_chunks((m_size + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
               std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
+          m_regionChunks(std::max<std::size_t>(1, kRegionBytes / m_chunkBytes)),
+          m_regions((m_chunks + m_regionChunks - 1) / m_regionChunks),
           m_wordsPerChunk((std::min(m_chunkBytes, m_size) + 63) / 64),
           m_surveys(m_chunks),
           m_links(m_chunks),
-          m_results(
-              std::min<std::size_t>(std::size_t{2} * m_threads, std::max<std::size_t>(m_chunks, 1)))
+          m_prefix(options.format ? options.format->prefix : std::string_view()),
+          m_separator(options.format ? options.format->separator : std::string_view())
     {
     }
 
@@ -224,10 +277,28 @@ public:
     {
         if (m_chunks == 0)
             return 0;
-        std::vector<std::thread> helpers;
+        // Everything the threads will use, taken now. Where memory is short,
+        // fewer threads and results in flight do the same work. Results
+        // enough to keep the helpers busy while the calling thread works on a
+        // chunk of its own instead of delivering.
+        const std::size_t wanted = std::min<std::size_t>(std::size_t{m_threads} + 8, m_chunks);
+        const std::size_t resultBytes = std::min(m_chunkBytes, m_size);
+        if (m_options.format)
+            m_piece.reset(new char[LineRoom(kPieceBytes) + kSlack]);
         std::vector<std::unique_ptr<Scratch>> scratch;
         scratch.push_back(std::make_unique<Scratch>(m_wordsPerChunk));
-        for (unsigned t = 1; t < m_threads; ++t)
+        m_results.reserve(wanted);
+        m_results.emplace_back(resultBytes);
+        try
+        {
+            while (m_results.size() < wanted)
+                m_results.emplace_back(resultBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min<std::size_t>(m_threads, m_results.size() + 1); ++t)
         {
             try
             {
@@ -236,19 +307,24 @@ public:
             }
             catch (const std::bad_alloc&)
             {
-                break; // fewer threads then
+                break;
             }
             catch (const std::system_error&)
             {
-                break;
+                break; // no more threads to be had
             }
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_go = true;
+        }
+        m_workAvailable.notify_all();
         Deliver(*scratch.front());
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_workAvailable.notify_all();
         for (std::thread& helper : helpers)
             helper.join();
         if (m_failure)
@@ -270,7 +346,21 @@ private:
         return m_options.lines || (m_options.format && m_options.format->numbered);
     }
 
-    // First pass, any chunk in any order.
+    // First pass, a region at a time in any order. Each region's pages are
+    // mapped in at once, by one thread: threads faulting them in chunk by
+    // chunk would queue for the same page table.
+    void SurveyRegion(std::size_t region)
+    {
+        const std::size_t first = region * m_regionChunks;
+        const std::size_t last = std::min(m_chunks, first + m_regionChunks);
+        // On one thread the pages come in as they are read, no slower.
+        if (m_threads > 1)
+            platform::AdviseReadSoon(m_data + ChunkStart(first),
+                                     ChunkEnd(last - 1) - ChunkStart(first));
+        for (std::size_t chunk = first; chunk < last; ++chunk)
+            Survey(chunk);
+    }
+
     void Survey(std::size_t chunk)
     {
         const std::size_t from = ChunkStart(chunk);
@@ -311,7 +401,6 @@ private:
     {
         result.commands.clear();
         result.textEnds.clear();
-        result.lastUnformatted = false;
         const std::size_t from = ChunkStart(chunk);
         const std::size_t to = ChunkEnd(chunk);
         const ChunkSurvey& survey = m_surveys[chunk];
@@ -327,7 +416,7 @@ private:
             return;
 
         const std::size_t words = (to - from + 63) / 64;
-        std::uint64_t* const marks = scratch.marks.data();
+        std::uint64_t* const marks = scratch.marks.get();
         const PatternMarks pattern{marks, marks + words, marks + 2 * words, marks + 3 * words};
         m_kernels.markPatterns(m_data, m_size, from, to, pattern);
         NextMark keyword(pattern.keyword, words, from, kNone);
@@ -360,7 +449,11 @@ private:
             if (msgAt < closeAt && m_data[msgAt - 1] != ' ' && !IsLineBreak(m_data[msgAt - 1]))
                 continue;
             const std::size_t end = closeAt + 2;
-            result.commands.push_back({at, end - at, 0});
+            // Filled in place: a copy from the stack stalls on its halves.
+            // Never more than reserved, so never an allocation here.
+            TriggerCommand& command = result.commands.emplace_back();
+            command.offset = at;
+            command.length = end - at;
             pos = end;
         }
         if (Numbered())
@@ -391,63 +484,52 @@ private:
 
     char* LineStart(const TriggerCommand& command, char* out) const
     {
-        const ListFormat& format = *m_options.format;
-        std::memcpy(out, format.prefix.data(), format.prefix.size());
-        out += format.prefix.size();
-        if (format.numbered)
+        out = m_prefix.CopyTo(out);
+        if (m_options.format->numbered)
         {
-            out += FormatNumber(command.line, out);
-            std::memcpy(out, format.separator.data(), format.separator.size());
-            out += format.separator.size();
+            out = std::to_chars(out, out + 24, command.line).ptr;
+            out = m_separator.CopyTo(out);
         }
         return out;
     }
 
+    // The lines of the commands, as far as they fit and the commands end
+    // near the chunk; the others are made as they are delivered.
     void Format(ChunkResult& result, std::size_t to) const
     {
-        std::size_t count = result.commands.size();
-        if (count > 0)
-        {
-            const TriggerCommand& last = result.commands.back();
-            result.lastUnformatted = last.offset + last.length > to + kFormatReach;
-            count -= result.lastUnformatted ? 1 : 0;
-        }
-        std::size_t room = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            room += LineRoom(result.commands[i].length);
-        char* const text = result.TextRoom(room);
+        char* const text = result.text.get();
         char* out = text;
-        result.textEnds.reserve(result.commands.size());
-        for (std::size_t i = 0; i < count; ++i)
+        for (const TriggerCommand& command : result.commands)
         {
-            const TriggerCommand& command = result.commands[i];
+            const std::size_t used = static_cast<std::size_t>(out - text);
+            if (command.offset + command.length > to + kFormatReach ||
+                LineRoom(command.length) > result.textRoom - used)
+                break;
             out = LineStart(command, out);
-            out = CopyNormalized(m_data + command.offset, command.length, out);
+            out = CopyNormalized(m_data + command.offset, command.length, out, m_data + m_size);
             *out++ = '\n';
             result.textEnds.push_back(static_cast<std::size_t>(out - text));
         }
-        if (result.lastUnformatted)
-            result.textEnds.push_back(static_cast<std::size_t>(out - text));
     }
 
-    // The command too long to format ahead, in pieces.
-    bool DeliverLongLine(const TriggerCommand& command)
+    // A line not made ahead, in pieces.
+    bool DeliverLine(const TriggerCommand& command)
     {
-        std::vector<char> piece(LineRoom(kPieceBytes));
-        char* out = LineStart(command, piece.data());
+        char* const piece = m_piece.get();
+        char* out = LineStart(command, piece);
         for (std::size_t done = 0; done < command.length;)
         {
             // Never cut a CR LF pair.
             std::size_t take = std::min(kPieceBytes, command.length - done);
             if (take < command.length - done && m_data[command.offset + done + take - 1] == kCr)
                 ++take;
-            out = CopyNormalized(m_data + command.offset + done, take, out);
+            out = CopyNormalized(m_data + command.offset + done, take, out, m_data + m_size);
             done += take;
             if (done == command.length)
                 *out++ = '\n';
-            if (!m_sink.Text({piece.data(), static_cast<std::size_t>(out - piece.data())}))
+            if (!m_sink.Text({piece, static_cast<std::size_t>(out - piece)}))
                 return false;
-            out = piece.data();
+            out = piece;
         }
         return true;
     }
@@ -469,28 +551,38 @@ private:
             return false;
         if (!m_options.format)
             return true;
-        const std::size_t textFrom = first > 0 ? result.textEnds[first - 1] : 0;
-        const std::size_t textTo = result.textEnds.back();
-        if (textTo > textFrom && !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
-            return false;
-        return !result.lastUnformatted || DeliverLongLine(last);
+        const std::vector<std::size_t>& ends = result.textEnds;
+        const std::size_t formatted = ends.size();
+        if (first < formatted)
+        {
+            const std::size_t textFrom = first > 0 ? ends[first - 1] : 0;
+            if (!m_sink.Text({result.text.get() + textFrom, ends.back() - textFrom}))
+                return false;
+        }
+        for (std::size_t i = std::max(first, formatted); i < commands.size(); ++i)
+            if (!DeliverLine(commands[i]))
+                return false;
+        return true;
     }
 
     // One piece of work for this thread, with the lock held on entry and on
     // return; false when there is none now.
     bool DoWork(Lock& lock, Scratch& scratch)
     {
-        if (m_surveyNext < m_chunks)
+        if (!m_go)
+            return false;
+        if (m_surveyNext < m_regions)
         {
-            const std::size_t chunk = m_surveyNext++;
+            const std::size_t region = m_surveyNext++;
             lock.unlock();
-            Survey(chunk);
+            SurveyRegion(region);
             lock.lock();
-            if (++m_surveyed == m_chunks)
+            if (++m_surveyed == m_regions)
             {
                 Link();
                 m_linked = true;
-                m_changed.notify_all();
+                m_workAvailable.notify_all();
+                m_chunkDone.notify_all();
             }
             return true;
         }
@@ -502,7 +594,8 @@ private:
         ScanChunk(chunk, result, scratch);
         lock.lock();
         result.ready = true;
-        m_changed.notify_all();
+        if (chunk == m_deliverNext)
+            m_chunkDone.notify_one();
         return true;
     }
 
@@ -513,7 +606,8 @@ private:
         if (!m_failure)
             m_failure = std::current_exception();
         m_stop = true;
-        m_changed.notify_all();
+        m_workAvailable.notify_all();
+        m_chunkDone.notify_all();
     }
 
     void Help(Scratch& scratch)
@@ -523,7 +617,7 @@ private:
             Lock lock(m_mutex);
             while (!m_stop && (m_linked ? m_scanNext < m_chunks : true))
                 if (!DoWork(lock, scratch))
-                    m_changed.wait(lock);
+                    m_workAvailable.wait(lock);
         }
         catch (...)
         {
@@ -549,11 +643,12 @@ private:
                     result.ready = false;
                     ++m_deliverNext;
                     m_stop = m_stop || !more;
-                    m_changed.notify_all();
+                    // A slot for one more chunk.
+                    m_workAvailable.notify_one();
                     continue;
                 }
                 if (!DoWork(lock, scratch))
-                    m_changed.wait(lock);
+                    m_chunkDone.wait(lock);
             }
         }
         catch (...)
@@ -570,13 +665,22 @@ private:
     const std::size_t m_chunkBytes;
     const std::size_t m_chunks;
     const unsigned m_threads;
+    const std::size_t m_regionChunks;
+    const std::size_t m_regions;
     const std::size_t m_wordsPerChunk;
     std::vector<ChunkSurvey> m_surveys;
     std::vector<ChunkLinks> m_links;
+    const ShortText m_prefix;
+    const ShortText m_separator;
     std::vector<ChunkResult> m_results; // a ring: chunk i in m_results[i % size]
+    std::unique_ptr<char[]> m_piece;    // for the lines made as they are delivered
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_workAvailable; // the helpers wait here
+    std::condition_variable m_chunkDone;     // the calling thread waits here
+    // Set once every thread is started: making a thread's stack waits for
+    // the pages being mapped in, so nothing is mapped in before.
+    bool m_go = false;
     std::size_t m_surveyNext = 0;
     std::size_t m_surveyed = 0;
     bool m_linked = false;
@@ -609,8 +713,9 @@ std::size_t ScanScript(std::string_view script, CommandSink& sink, const ScanOpt
 void AppendNormalized(std::string& out, std::string_view raw)
 {
     const std::size_t start = out.size();
-    out.resize(start + raw.size());
-    char* const end = CopyNormalized(raw.data(), raw.size(), out.data() + start);
+    out.resize(start + raw.size() + kSlack);
+    char* const end = CopyNormalized(raw.data(), raw.size(), out.data() + start,
+                                     raw.data() + raw.size());
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

@@ -63,6 +63,38 @@ int OpenForReading(const char* path, File& file);
 // The size of an open file; false when the system does not know it.
 bool SizeOf(const File& file, std::uint64_t& size);
 
+// A whole open file mapped read-only into memory, unmapped when it goes;
+// move-only. Should the file shrink while mapped, the bytes past its new end
+// read as zeros (never a crash) and CutShort tells.
+class MappedFile
+{
+public:
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    const char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+    // Whether a read found the file shorter than the mapping.
+    bool CutShort() const;
+
+private:
+    friend int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
+    void Unmap();
+
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+    int m_guard = -1; // what watches the mapping for a shrinking file
+};
+
+// Maps the first size bytes (size > 0) of an open regular file. 0, or the
+// error: ENOMEM when there is no room, ENOSYS where the platform maps no
+// files or cannot watch the mapping; the caller then reads the file instead.
+int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
+
 // Standard input as a File of its own (a duplicate of the process's, so that
 // closing it leaves standard input open), whatever it is: a pipe, a
 // terminal, a redirected file. 0, or the error (EBADF when it is closed).
@@ -166,6 +198,17 @@ int OpenInPlace(const char* path, File& file);
 // the process here until it is continued or killed, so that a test can act at
 // a known moment of a save; does nothing otherwise.
 void PausePointForTests();
+
+// For tests only: when the environment variable QUORRIN_TEST_READ_PAUSE
+// holds stage, stops the process here until it is continued or killed, so
+// that a test can change a script at a known moment of its read; does
+// nothing otherwise.
+void ReadPausePointForTests(const char* stage);
+
+// Advice that bytes in memory (a mapped file's, say) will all be read soon:
+// where the system can, their pages are mapped in now, in one go. Changes no
+// contents or results.
+void AdviseReadSoon(const void* data, std::size_t size);
 
 // The number of processors this process may run on, at least 1.
 unsigned UsableProcessors();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -343,6 +344,87 @@ int ReadLink(const std::string& path, const struct stat& info, std::string& targ
     return 0;
 }
 
+// The mappings being read, watched for a file that shrinks under them: a
+// read past a mapped file's new end raises SIGBUS, which would end the
+// process. The handler puts zeros where the lost pages were, notes it, and
+// lets the read go on; the reader then reports the file as changed.
+struct MappingGuard
+{
+    std::atomic<bool> taken{false};
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0}; // page-rounded
+    std::atomic<bool> cut{false};
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "safe in a signal handler");
+
+MappingGuard g_mappingGuards[8];
+struct sigaction g_previousBusAction;
+std::uintptr_t PageSize()
+{
+    static const std::uintptr_t size = [] {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        return page > 0 ? static_cast<std::uintptr_t>(page) : std::uintptr_t{4096};
+    }();
+    return size;
+}
+
+// Set before the handler is installed, so that it reads a plain value.
+std::uintptr_t g_pageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (MappingGuard& guard : g_mappingGuards)
+    {
+        const std::uintptr_t begin = guard.begin.load();
+        const std::uintptr_t end = guard.end.load();
+        if (begin == 0 || at < begin || at >= end)
+            continue;
+        guard.cut.store(true);
+        const std::uintptr_t page = at & ~(g_pageSize - 1);
+        if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+            return;
+        break;
+    }
+    // Not a watched mapping: what the signal would have done without us.
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) != 0 && g_previousBusAction.sa_sigaction)
+    {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) == 0 &&
+        g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN)
+    {
+        g_previousBusAction.sa_handler(signal);
+        return;
+    }
+    // The access repeats on return and the default action ends the process.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGBUS, &fallback, nullptr);
+}
+
+bool WatchForBusErrors()
+{
+    static const bool watching = [] {
+        g_pageSize = PageSize();
+        struct sigaction action = {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBusAction) == 0;
+    }();
+    return watching;
+}
+
+void PauseIfAsked(const char* variable, const char* value)
+{
+    const char* asked = std::getenv(variable);
+    if (asked && std::strcmp(asked, value) == 0)
+        static_cast<void>(std::raise(SIGSTOP));
+}
+
 } // namespace
 
 std::size_t FolderLength(std::string_view path)
@@ -399,6 +481,81 @@ int OpenForReading(const char* path, File& file)
     if (!S_ISREG(info.st_mode))
         return EINVAL;
     file = std::move(opened);
+    return 0;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_guard(std::exchange(other.m_guard, -1))
+{
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        Unmap();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_guard = std::exchange(other.m_guard, -1);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile()
+{
+    Unmap();
+}
+
+bool MappedFile::CutShort() const
+{
+    return m_guard >= 0 && g_mappingGuards[m_guard].cut.load();
+}
+
+void MappedFile::Unmap()
+{
+    if (!m_data)
+        return;
+    MappingGuard& guard = g_mappingGuards[m_guard];
+    guard.begin.store(0);
+    guard.end.store(0);
+    ::munmap(const_cast<char*>(m_data), m_size);
+    guard.taken.store(false);
+    m_data = nullptr;
+    m_size = 0;
+    m_guard = -1;
+}
+
+int MapForReading(const File& file, std::size_t size, MappedFile& mapped)
+{
+    if (size == 0)
+        return EINVAL;
+    if (!WatchForBusErrors())
+        return ENOSYS;
+    int slot = 0;
+    for (bool free = false; slot < static_cast<int>(std::size(g_mappingGuards));
+         ++slot, free = false)
+        if (g_mappingGuards[slot].taken.compare_exchange_strong(free, true))
+            break;
+    if (slot == static_cast<int>(std::size(g_mappingGuards)))
+        return ENOSYS;
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, Fd(file), 0);
+    MappingGuard& guard = g_mappingGuards[slot];
+    if (data == MAP_FAILED)
+    {
+        const int error = errno;
+        guard.taken.store(false);
+        return error;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    guard.cut.store(false);
+    guard.end.store(begin + ((size + g_pageSize - 1) & ~(g_pageSize - 1)));
+    guard.begin.store(begin);
+    mapped.Unmap();
+    mapped.m_data = static_cast<const char*>(data);
+    mapped.m_size = size;
+    mapped.m_guard = slot;
     return 0;
 }
 
@@ -636,6 +793,26 @@ void PausePointForTests()
 {
     if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
         static_cast<void>(std::raise(SIGSTOP));
+}
+
+void ReadPausePointForTests(const char* stage)
+{
+    PauseIfAsked("QUORRIN_TEST_READ_PAUSE", stage);
+}
+
+void AdviseReadSoon(const void* data, std::size_t size)
+{
+#ifdef MADV_POPULATE_READ
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(PageSize() - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+    // Refused advice (an older kernel) changes nothing; pages past the end
+    // of a file that shrank are left for the read to find.
+    if (size > 0)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 unsigned UsableProcessors()

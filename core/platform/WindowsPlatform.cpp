@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace quorrin::platform
@@ -236,6 +237,41 @@ int OpenForReading(const char* path, File& file)
         return EINVAL;
     file = std::move(opened);
     return 0;
+}
+
+// Windows maps no files here: a mapped file that shrinks raises an
+// exception on the next read of it, which only structured exception
+// handling could turn into an error. Scripts are read instead.
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_guard(std::exchange(other.m_guard, -1))
+{
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_guard = std::exchange(other.m_guard, -1);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::CutShort() const
+{
+    return false;
+}
+
+void MappedFile::Unmap() {}
+
+int MapForReading(const File&, std::size_t, MappedFile&)
+{
+    return ENOSYS;
 }
 
 int OpenStandardInput(File& file)
@@ -474,12 +510,24 @@ int OpenInPlace(const char* path, File& file)
     return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
 }
 
+// There is no stopping a process to continue it later: it waits at a pause
+// point until the test ends it.
 void PausePointForTests()
 {
-    // There is no stopping a process to continue it later: it waits here
-    // until the test ends it.
     if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
         ::Sleep(INFINITE);
+}
+
+void ReadPausePointForTests(const char* stage)
+{
+    const char* asked = std::getenv("QUORRIN_TEST_READ_PAUSE");
+    if (asked && std::strcmp(asked, stage) == 0)
+        ::Sleep(INFINITE);
+}
+
+void AdviseReadSoon(const void*, std::size_t)
+{
+    // Only mapped files would gain, and none are mapped.
 }
 
 unsigned UsableProcessors()

@@ -42,22 +42,28 @@ TEST(CommandLine, HelpVersionAndUsageErrorsPrintAndEnd)
         {{"--bogus"}, 2, "", "Unknown long option 'bogus'"},
         {{"a.ipt", "b.ipt"}, 2, "", "Unexpected parameter 'b.ipt'"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.args[0]);
-        const ProgramResult run = RunProgram(QUORRIN_ENUMERATOR, c.args,
-                                             [] { ::alarm(kChildSeconds); });
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        if (c.outHas.empty())
-            EXPECT_EQ(run.out, "");
-        else
-            EXPECT_NE(run.out.find(c.outHas), std::string::npos) << run.out;
-        if (!c.errHas.empty())
+    // Also where there is no display to start the toolkit on, as for a
+    // manual page made at build time.
+    for (const bool display : {true, false})
+        for (const Case& c : cases)
         {
-            EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
+            SCOPED_TRACE(c.args[0] + (display ? "" : " without a display"));
+            const ProgramResult run = RunProgram(QUORRIN_ENUMERATOR, c.args, [display] {
+                ::alarm(kChildSeconds);
+                if (!display)
+                    ::unsetenv("DISPLAY");
+            });
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+            if (c.outHas.empty())
+                EXPECT_EQ(run.out, "");
+            else
+                EXPECT_NE(run.out.find(c.outHas), std::string::npos) << run.out;
+            if (!c.errHas.empty())
+            {
+                EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
+                EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
+            }
         }
-    }
     const ProgramResult version = RunProgram(QUORRIN_ENUMERATOR, {"--version"},
                                              [] { ::alarm(kChildSeconds); });
     EXPECT_EQ(version.out, "quorrin-enumerator v1.0b\n");

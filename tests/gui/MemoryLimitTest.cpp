@@ -1,10 +1,20 @@
 // ParseScript given a script larger than the memory left to the process:
-// its error line and 0, never a crash. The load runs in a forked copy of the
-// running application, so the limit and the load touch only that copy.
+// its error line and 0, never a crash; and a sweep of limits from what the
+// process has at its start to what a load's success needs, where every load
+// either succeeds or makes that report. The loads run in forked copies of the
+// running application, so the limits and the loads touch only those copies.
 #include "MemoryLimit.h"
+#include "DisplayText.h"
+#include "GeneratedScripts.h"
 #include "GuiTest.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/evtloop.h>
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -25,6 +35,123 @@ TEST_F(TooLargeScript, ParseScriptLogsItsErrorAndReturnsZero)
               "0\n"
               ">> Quorrin opened successfully; Parsing file for script commands...\n"
               "ERROR>> Script too large for memory;\n");
+}
+
+constexpr rlim_t kMiB = rlim_t{1} << 20;
+constexpr char kOpened[] = ">> Quorrin opened successfully; Parsing file for script commands...\n";
+constexpr char kTooLarge[] = "ERROR>> Script too large for memory;\n";
+
+enum class LoadEnding
+{
+    Success,     // as without a limit
+    CleanReport, // 0, the state kept, and the log ends saying the script is too large
+    GLibAbort,   // GLib could not get memory and ended the process, by design
+    Other,
+};
+
+const char* Describe(LoadEnding ending)
+{
+    switch (ending)
+    {
+    case LoadEnding::Success:
+        return "success";
+    case LoadEnding::CleanReport:
+        return "too large for memory";
+    case LoadEnding::GLibAbort:
+        return "GLib aborted";
+    case LoadEnding::Other:
+        break;
+    }
+    return "OTHER";
+}
+
+// A load of path in a copy of the application under limit: its result,
+// whether the state is as it was, then what the load added to the log.
+ChildOutcome LoadUnder(rlim_t limit, const std::string& path)
+{
+    const std::size_t logged = LogText().length();
+    const wxString fileName = App().m_fileName;
+    const std::string commandList = App().m_commandList;
+    const int commandCount = App().m_commandCount;
+    return RunLimitedChild(limit, [&](int out) {
+        // The copy shares this process's display connection: it must not
+        // turn the event loop, as a load lets the window do between steps.
+        wxEventLoopBase::SetActive(nullptr);
+        const int result = App().ParseScript(FileNameText(path));
+        LiftMemoryLimit();
+        const bool kept = App().m_fileName == fileName && App().m_commandList == commandList &&
+                          App().m_commandCount == commandCount;
+        const wxString added = LogText().Mid(logged);
+        return WriteAll(out, std::to_string(result) + (kept ? "\nkept\n" : "\nchanged\n") +
+                                 added.utf8_string())
+                   ? 0
+                   : 125;
+    });
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// whole: what the load gives without a limit. A load that stops may have
+// shown some whole lines of the list before its report.
+LoadEnding EndingOf(const ChildOutcome& outcome, const std::string& whole)
+{
+    if (WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+    {
+        const std::string& out = outcome.output;
+        if (out == whole)
+            return LoadEnding::Success;
+        const std::string start = std::string("0\nkept\n") + kOpened;
+        const std::string end = kTooLarge;
+        if (out.size() < start.size() + end.size() || !StartsWith(out, start) ||
+            out.compare(out.size() - end.size(), end.size(), end) != 0)
+            return LoadEnding::Other;
+        const std::string shown = out.substr(start.size(), out.size() - start.size() - end.size());
+        const std::string lines = whole.substr(whole.find(kOpened) + sizeof kOpened - 1);
+        return (shown.empty() || shown.back() == '\n') && StartsWith(lines, shown)
+                   ? LoadEnding::CleanReport
+                   : LoadEnding::Other;
+    }
+    if (WIFSIGNALED(outcome.status) && outcome.errors.find("GLib-ERROR") != std::string::npos &&
+        outcome.errors.find("failed to allocate") != std::string::npos)
+        return LoadEnding::GLibAbort;
+    return LoadEnding::Other;
+}
+
+TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
+{
+#ifdef QUORRIN_TESTS_ASAN
+    GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+    TempDir dir;
+    const std::string path = dir.Write("dense.ipt", ChatHandlers(std::size_t{32} << 20));
+    const ChildOutcome unlimited = LoadUnder(RLIM_INFINITY, path);
+    ASSERT_TRUE(WIFEXITED(unlimited.status)) << unlimited.errors;
+    const std::string whole = unlimited.output;
+    ASSERT_EQ(whole.compare(0, 10, "1\nchanged\n"), 0) << whole.substr(0, 200);
+
+    // The copy starts with what this process has mapped.
+    const rlim_t startup = MappedNow();
+    const rlim_t success = LeastLimit(startup, startup + 4096 * kMiB, kMiB / 2, [&](rlim_t limit) {
+        return EndingOf(LoadUnder(limit, path), whole) == LoadEnding::Success;
+    });
+    std::printf("ParseScript of 32 MiB of chat handlers: start-up has %.1f MiB of address space, "
+                "success needs %.1f MiB\n",
+                static_cast<double>(startup) / kMiB, static_cast<double>(success) / kMiB);
+    int reports = 0;
+    for (const rlim_t limit : SweepLimits(startup, success, 12))
+    {
+        const ChildOutcome outcome = LoadUnder(limit, path);
+        const LoadEnding ending = EndingOf(outcome, whole);
+        reports += ending == LoadEnding::CleanReport;
+        std::printf("  limit %7.1f MiB: %s\n", static_cast<double>(limit) / kMiB, Describe(ending));
+        EXPECT_NE(ending, LoadEnding::Other)
+            << "limit " << limit << ", status " << outcome.status << ", log "
+            << outcome.output.substr(0, 300) << ", errors " << outcome.errors.substr(0, 300);
+    }
+    EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
 }
 
 } // namespace

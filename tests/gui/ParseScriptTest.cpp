@@ -1,12 +1,14 @@
 // Loading a script through the real application object: the log, the state
 // and the result, for scripts that load and for files that must not.
 #include "GuiTest.h"
+#include "ScriptReader.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace std::string_literals;
@@ -162,6 +164,22 @@ TEST_F(ParseScriptTest, ReadThatFailsIsAFailure)
     LoadEarlierScript();
     // A regular file that opens but whose first read fails (EIO).
     EXPECT_EQ(Load("/proc/self/mem", 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
+    ExpectEarlierScriptKept();
+}
+
+TEST_F(ParseScriptTest, ScriptCutShortWhileReadIsAFailedRead)
+{
+    LoadEarlierScript();
+    const std::string path = m_dir.Write("cut.ipt", std::string(100000, ' ') + "CHATSTR == IF MSG");
+    // Cut once its size is taken: fewer bytes come than it held.
+    quorrin::SetReadHookForTests([&](const char* stage) {
+        if (std::string(stage) == "sized")
+        {
+            ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+        }
+    });
+    EXPECT_EQ(Load(path, 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
+    quorrin::SetReadHookForTests({});
     ExpectEarlierScriptKept();
 }
 #endif

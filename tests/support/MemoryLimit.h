@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORRIN_TESTS_ASAN 1
@@ -83,13 +84,26 @@ struct ChildOutcome
 {
     int status = -1;    // as waitpid reports it
     std::string output; // what the child wrote to its pipe
+    std::string errors; // what it wrote to its standard error
     bool timedOut = false;
 };
 
+// For a child: lifts its address-space limit again, so that what it does to
+// report on its work cannot fail for want of room.
+inline void LiftMemoryLimit()
+{
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_AS, &rl) == 0)
+    {
+        rl.rlim_cur = rl.rlim_max;
+        static_cast<void>(::setrlimit(RLIMIT_AS, &rl));
+    }
+}
+
 // Forks; the child limits its address space to limit bytes, runs child with
 // the write end of a pipe, and ends with _exit of what child returns (124 for
-// an exception), so it runs nothing of the parent's at exit. A child still running after 60 s is
-// killed.
+// an exception), so it runs nothing of the parent's at exit. Its standard
+// error is collected too. A child still running after 60 s is killed.
 inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int out)>& child)
 {
     ChildOutcome outcome;
@@ -97,6 +111,14 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
     {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return outcome;
+    }
+    std::FILE* errors = std::tmpfile();
+    if (!errors)
+    {
+        ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
         return outcome;
     }
     // Or the child would write out the parent's buffered output once more.
@@ -107,12 +129,19 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
         ADD_FAILURE() << "fork: " << std::strerror(errno);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        static_cast<void>(std::fclose(errors));
         return outcome;
     }
     if (pid == 0)
     {
         ::close(pipeFds[0]);
-        const rlimit rl{limit, limit};
+        if (::dup2(::fileno(errors), STDERR_FILENO) < 0)
+            ::_exit(126);
+        // The hard limit stays, so that LiftMemoryLimit can raise it again.
+        rlimit rl{};
+        if (::getrlimit(RLIMIT_AS, &rl) != 0)
+            ::_exit(126);
+        rl.rlim_cur = limit;
         if (::setrlimit(RLIMIT_AS, &rl) != 0)
             ::_exit(126);
         // An exception must not carry the child back into the test program.
@@ -151,7 +180,40 @@ inline ChildOutcome RunLimitedChild(rlim_t limit, const std::function<int(int ou
     while (::waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR)
     {
     }
+    std::rewind(errors);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+        outcome.errors.append(buffer, n);
+    static_cast<void>(std::fclose(errors));
     return outcome;
+}
+
+// The least limit in [low, high] under which succeeds(limit) holds, found
+// by bisection to within step bytes on the grounds that more room never
+// hurts; high when it holds nowhere below.
+inline rlim_t LeastLimit(rlim_t low, rlim_t high, rlim_t step,
+                         const std::function<bool(rlim_t limit)>& succeeds)
+{
+    while (high - low > step)
+    {
+        const rlim_t middle = low + (high - low) / 2;
+        if (succeeds(middle))
+            high = middle;
+        else
+            low = middle;
+    }
+    return high;
+}
+
+// A memory sweep's limits: count of them spread evenly between low (what
+// start-up needs) and high (what success needs), the first just above low
+// and the last just below high.
+inline std::vector<rlim_t> SweepLimits(rlim_t low, rlim_t high, int count)
+{
+    std::vector<rlim_t> limits;
+    for (int i = 1; i <= count && high > low; ++i)
+        limits.push_back(low +
+                         (high - low) * static_cast<rlim_t>(i) / static_cast<rlim_t>(count + 1));
+    return limits;
 }
 
 #endif

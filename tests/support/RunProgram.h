@@ -19,11 +19,13 @@ struct ProgramResult
 const std::string& CommandsProgram();
 
 // Runs program with args; prepare, when given, runs in the child before exec
-// (to set limits, say; POSIX only: on Windows the result is then that of a
-// program that did not run). Standard input is the test's own on POSIX,
-// empty on Windows.
+// (to set limits, say). Each time the child stops (at a pause point for
+// tests), whenStopped runs, and the child is then continued. Both are POSIX
+// only: on Windows the result is then that of a program that did not run.
+// Standard input is the test's own on POSIX, empty on Windows.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::function<void()>& prepare = {});
+                         const std::function<void()>& prepare = {},
+                         const std::function<void()>& whenStopped = {});
 
 // The same with standard input read from the file at input.
 ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,

@@ -2,6 +2,7 @@
 // through temporary files.
 #include "RunProgram.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,7 +26,8 @@ std::string Slurp(std::FILE* file)
 } // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::function<void()>& prepare)
+                         const std::function<void()>& prepare,
+                         const std::function<void()>& whenStopped)
 {
     // Temporary files rather than pipes: no deadlock whatever the child writes.
     std::FILE* out = std::tmpfile();
@@ -50,7 +52,16 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         ::_exit(127);
     }
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child)
+    bool ended = false;
+    while (!ended && child > 0 && ::waitpid(child, &status, whenStopped ? WUNTRACED : 0) == child)
+    {
+        ended = !WIFSTOPPED(status);
+        if (ended)
+            break;
+        whenStopped();
+        ::kill(child, SIGCONT);
+    }
+    if (ended)
     {
         if (WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);

@@ -127,10 +127,12 @@ HANDLE OpenInput(const std::string& path)
 } // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::function<void()>& prepare)
+                         const std::function<void()>& prepare,
+                         const std::function<void()>& whenStopped)
 {
-    // There is no child to run it in before the program starts.
-    if (prepare)
+    // There is no child to run it in before the program starts, nor a way to
+    // stop one and go on.
+    if (prepare || whenStopped)
         return ProgramResult();
     const HANDLE input = OpenInput("NUL");
     ProgramResult result = Run(program, args, input);

@@ -1,0 +1,64 @@
+// quorrin-commands given a script that changes while it is read: one that is
+// cut short is a failed read (named, exit 1, no list saved and none printed),
+// one that grows is listed to the end it has. The tool stops at its pause
+// point for tests, the script is changed, and the tool goes on.
+#include "GeneratedScripts.h"
+#include "RunProgram.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+const std::string kLate = "CHATSTR \"late\" == IF { \"x\" LOCALMSG }\n";
+
+ProgramResult RunChanging(const std::vector<std::string>& args, const char* stage,
+                          const std::function<void()>& change)
+{
+    return RunProgram(
+        CommandsProgram(), args, [stage] { ::setenv("QUORRIN_TEST_READ_PAUSE", stage, 1); },
+        change);
+}
+
+TEST(CliRead, ScriptCutShortWhileReadIsAFailedRead)
+{
+    TempDir dir;
+    const std::string script = dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
+    const std::string out = dir / "list.txt";
+    // As mapped, and before: both ways the list must not pass for the script's.
+    for (const char* stage : {"loaded", "sized"})
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-o", out, script}, {script}, {"-n", script}})
+        {
+            SCOPED_TRACE(std::string(stage) + " " + args.front());
+            dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
+            const ProgramResult r = RunChanging(
+                args, stage, [&] { ASSERT_EQ(::truncate(script.c_str(), 10000), 0); });
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, "quorrin-commands: " + script + ": changed while being read\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+}
+
+TEST(CliRead, ScriptGrownBeforeItIsReadIsListedToItsEnd)
+{
+    TempDir dir;
+    const std::string script = dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
+    const ProgramResult before = RunProgram(CommandsProgram(), {script});
+    ASSERT_EQ(before.exitCode, 0);
+    const ProgramResult r = RunChanging({script}, "sized", [&] {
+        const int fd = ::open(script.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, kLate.data(), kLate.size()), static_cast<ssize_t>(kLate.size()));
+        ASSERT_EQ(::close(fd), 0);
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, before.out + "COMMAND>> CHATSTR \"late\" == IF\n");
+}
+
+} // namespace
