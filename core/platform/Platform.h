@@ -38,14 +38,27 @@ public:
     File() = default;
     explicit File(std::intptr_t native) : m_native(native) {}
     File(File&& other) noexcept : m_native(other.Release()) {}
-    File& operator=(File&& other) noexcept;
+    File& operator=(File&& other) noexcept
+    {
+        if (this != &other)
+        {
+            static_cast<void>(Close());
+            m_native = other.Release();
+        }
+        return *this;
+    }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    ~File();
+    ~File() { static_cast<void>(Close()); }
 
     bool IsOpen() const { return m_native != kClosed; }
     std::intptr_t Native() const { return m_native; }
-    std::intptr_t Release();
+    std::intptr_t Release()
+    {
+        const std::intptr_t native = m_native;
+        m_native = kClosed;
+        return native;
+    }
     // 0, or the error of a failed close (a write that was deferred to it).
     int Close();
 
@@ -70,8 +83,16 @@ class MappedFile
 {
 public:
     MappedFile() = default;
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(MappedFile&& other) noexcept { Take(other); }
+    MappedFile& operator=(MappedFile&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Unmap();
+            Take(other);
+        }
+        return *this;
+    }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
@@ -84,6 +105,15 @@ public:
 private:
     friend int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
     void Unmap();
+    void Take(MappedFile& other) noexcept
+    {
+        m_data = other.m_data;
+        m_size = other.m_size;
+        m_guard = other.m_guard;
+        other.m_data = nullptr;
+        other.m_size = 0;
+        other.m_guard = -1;
+    }
 
     const char* m_data = nullptr;
     std::size_t m_size = 0;

@@ -440,26 +440,6 @@ std::vector<std::string> Arguments(int argc, char** argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other)
-    {
-        static_cast<void>(Close());
-        m_native = other.Release();
-    }
-    return *this;
-}
-
-File::~File()
-{
-    static_cast<void>(Close());
-}
-
-std::intptr_t File::Release()
-{
-    return std::exchange(m_native, kClosed);
-}
-
 int File::Close()
 {
     if (!IsOpen())
@@ -482,25 +462,6 @@ int OpenForReading(const char* path, File& file)
         return EINVAL;
     file = std::move(opened);
     return 0;
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_guard(std::exchange(other.m_guard, -1))
-{
-}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
-{
-    if (this != &other)
-    {
-        Unmap();
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_guard = std::exchange(other.m_guard, -1);
-    }
-    return *this;
 }
 
 MappedFile::~MappedFile()

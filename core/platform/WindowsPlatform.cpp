@@ -195,26 +195,6 @@ std::vector<std::string> Arguments(int argc, char** argv)
     return arguments;
 }
 
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other)
-    {
-        static_cast<void>(Close());
-        m_native = other.Release();
-    }
-    return *this;
-}
-
-File::~File()
-{
-    static_cast<void>(Close());
-}
-
-std::intptr_t File::Release()
-{
-    return std::exchange(m_native, kClosed);
-}
-
 int File::Close()
 {
     if (!IsOpen())
@@ -242,24 +222,6 @@ int OpenForReading(const char* path, File& file)
 // Windows maps no files here: a mapped file that shrinks raises an
 // exception on the next read of it, which only structured exception
 // handling could turn into an error. Scripts are read instead.
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_guard(std::exchange(other.m_guard, -1))
-{
-}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
-{
-    if (this != &other)
-    {
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_guard = std::exchange(other.m_guard, -1);
-    }
-    return *this;
-}
-
 MappedFile::~MappedFile() = default;
 
 bool MappedFile::CutShort() const
