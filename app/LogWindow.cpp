@@ -7,6 +7,7 @@
 #endif
 
 #include <climits>
+#include <new>
 
 LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                      const wxString& name)
@@ -49,6 +50,24 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     });
 }
 
+bool LogWindow::Failed()
+{
+    const int status = GetStatus();
+    return status != wxSTC_STATUS_OK && status < wxSTC_STATUS_WARN_START;
+}
+
+void LogWindow::StartAgainFromKeptText()
+{
+    const wxCharBuffer kept = GetTextRangeRaw(0, m_keptLength);
+    void* document = CreateDocument();
+    SetDocPointer(document);
+    ReleaseDocument(document); // the view holds it now
+    SetUndoCollection(false);
+    AppendTextRaw(kept.data(), m_keptLength);
+    SetReadOnly(true);
+    m_keptLength = -1;
+}
+
 LogWindow& LogWindow::operator<<(const wxString& text)
 {
     AppendText(text);
@@ -57,9 +76,34 @@ LogWindow& LogWindow::operator<<(const wxString& text)
 
 void LogWindow::AppendText(const wxString& text)
 {
+    if (m_keptLength >= 0)
+        StartAgainFromKeptText();
     const bool selecting = !GetSelectionEmpty();
+    const int before = GetLength();
     SetReadOnly(false);
-    wxStyledTextCtrl::AppendText(text);
+    try
+    {
+        wxStyledTextCtrl::AppendText(text);
+    }
+    catch (...)
+    {
+        // Scintilla refuses every later change to a document whose change
+        // ran out of memory half-way; the next append starts again from a
+        // new document holding what the log held before this one.
+        m_keptLength = before;
+        SetReadOnly(true);
+        throw;
+    }
+    if (Failed())
+    {
+        // Where Scintilla caught the failure itself, it may have taken part
+        // of the text: the log goes back to what it held.
+        SetStatus(wxSTC_STATUS_OK);
+        if (GetLength() > before)
+            DeleteRange(before, GetLength() - before);
+        SetReadOnly(true);
+        throw std::bad_alloc();
+    }
     SetReadOnly(true);
     // The caret waits at the end, unless it marks what the user selected.
     if (!selecting)
@@ -77,6 +121,11 @@ void LogWindow::Reserve(std::size_t bytes)
     const std::size_t room = static_cast<std::size_t>(INT_MAX) -
                              static_cast<std::size_t>(GetLength());
     Allocate(GetLength() + static_cast<int>(bytes < room ? bytes : room));
+    if (Failed())
+    {
+        SetStatus(wxSTC_STATUS_OK);
+        throw std::bad_alloc();
+    }
 }
 
 bool LogWindow::PositionToXY(long pos, long* x, long* y) const

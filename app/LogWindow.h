@@ -12,7 +12,9 @@
 // select and copy (Ctrl+A selects all) but not change the text, and Tab
 // moves on to the next control. Positions
 // (GetLastPosition, HitTest, PositionToXY) count the bytes of the text in
-// UTF-8, as Scintilla does, not its characters.
+// UTF-8, as Scintilla does, not its characters. An append or a reservation
+// that runs out of memory throws std::bad_alloc and leaves the log as it
+// was before it (Scintilla alone would drop that text and every later one).
 #ifndef QUORRIN_APP_LOGWINDOW_H
 #define QUORRIN_APP_LOGWINDOW_H
 
@@ -48,6 +50,15 @@ public:
     // keep them and as GTK gives them to the focused control.
     bool MSWShouldPreProcessMessage(WXMSG* message) override;
 #endif
+
+private:
+    // Whether Scintilla has failed a request since its status was cleared.
+    bool Failed();
+    void StartAgainFromKeptText();
+
+    // After an append that failed inside Scintilla: the length of the text
+    // to start again from; -1 otherwise.
+    int m_keptLength = -1;
 };
 
 #endif

@@ -149,7 +149,10 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
         std::printf("  limit %7.1f MiB: %s\n", static_cast<double>(limit) / kMiB, Describe(ending));
         EXPECT_NE(ending, LoadEnding::Other)
             << "limit " << limit << ", status " << outcome.status << ", log "
-            << outcome.output.substr(0, 300) << ", errors " << outcome.errors.substr(0, 300);
+            << outcome.output.substr(0, 300) << " ... "
+            << outcome.output.substr(outcome.output.size() -
+                                     std::min<std::size_t>(outcome.output.size(), 300))
+            << ", errors " << outcome.errors.substr(0, 300);
     }
     EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
 }
