@@ -34,6 +34,29 @@ ReadResult Changed()
     return {ReadStatus::Changed, EIO};
 }
 
+// Reads on from used to the end of the file into the room bytes has,
+// doubling it whenever it fills (the file grew while being read, or its
+// size was unknown); used ends as the number of bytes read.
+ReadResult ReadToEnd(platform::File& file, std::string& bytes, std::size_t& used)
+{
+    for (;;)
+    {
+        if (used == bytes.size())
+        {
+            if (bytes.size() > bytes.max_size() / 2)
+                return {ReadStatus::TooLarge, 0};
+            bytes.resize(bytes.size() * 2);
+        }
+        std::size_t got = 0;
+        if (const int error = platform::ReadSome(file, bytes.data() + used, bytes.size() - used,
+                                                 got))
+            return {ReadStatus::ReadError, error};
+        if (got == 0)
+            return {ReadStatus::Ok, 0};
+        used += got;
+    }
+}
+
 // When the size is known, from the moment it was taken.
 ReadResult ReadInto(platform::File& file, std::string& bytes, bool sized, std::uint64_t size)
 {
@@ -49,22 +72,8 @@ ReadResult ReadInto(platform::File& file, std::string& bytes, bool sized, std::u
     ReserveLarge(bytes, capacity);
     bytes.resize(capacity);
     std::size_t used = 0;
-    for (;;)
-    {
-        std::size_t got = 0;
-        if (const int error = platform::ReadSome(file, bytes.data() + used, bytes.size() - used,
-                                                 got))
-            return {ReadStatus::ReadError, error};
-        if (got == 0)
-            break;
-        used += got;
-        if (used < bytes.size())
-            continue;
-        // The file grew while being read, or its size was unknown.
-        if (bytes.size() > bytes.max_size() / 2)
-            return {ReadStatus::TooLarge, 0};
-        bytes.resize(bytes.size() * 2);
-    }
+    if (const ReadResult read = ReadToEnd(file, bytes, used); read.status != ReadStatus::Ok)
+        return read;
     if (sized && used < size)
         return Changed();
     bytes.resize(used);
@@ -189,22 +198,8 @@ ReadResult ReadStreamInto(platform::File& stream, std::string& bytes)
         capacity = std::max(capacity, static_cast<std::size_t>(size) + 1);
     std::size_t used = 0;
     bytes.resize(capacity);
-    for (;;)
-    {
-        if (used == bytes.size())
-        {
-            if (bytes.size() > bytes.max_size() / 2)
-                return {ReadStatus::TooLarge, 0};
-            bytes.resize(bytes.size() * 2);
-        }
-        std::size_t got = 0;
-        if (const int error = platform::ReadSome(stream, bytes.data() + used, bytes.size() - used,
-                                                 got))
-            return {ReadStatus::ReadError, error};
-        if (got == 0)
-            break;
-        used += got;
-    }
+    if (const ReadResult read = ReadToEnd(stream, bytes, used); read.status != ReadStatus::Ok)
+        return read;
     bytes.resize(used);
     return {ReadStatus::Ok, 0};
 }
