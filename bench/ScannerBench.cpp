@@ -1,12 +1,11 @@
 // quorrin-bench: the scanner's core path (the scan and the list text) on
 // generated scripts of each shape at 1 to 64 MiB, on one thread with each
-// vector path and on all threads. The throughput should be the same at every
+// kernel set and on all threads. The throughput should be the same at every
 // size: the scan is linear.
 #include "ScriptShapes.h"
 
-#include "CommandListText.h"
-#include "ScanSteps.h"
-#include "TriggerScanner.h"
+#include "ListPrinters.h"
+#include "ScanTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +17,7 @@ namespace
 using quorrin::bench::ScriptShape;
 
 // Takes the list text as a writer would, without keeping it.
-class CountingSink : public quorrin::CommandSink
+class CountingSink : public quorrin::TextSink
 {
 public:
     bool Text(std::string_view text) override
@@ -34,14 +33,12 @@ void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
              quorrin::ScanTuning tuning)
 {
     const std::string script = quorrin::bench::MakeScript(shape, mib * quorrin::bench::kMiB);
-    quorrin::ScanOptions options;
-    options.format = &quorrin::kCommandLineFormat;
-    options.tuning = &tuning;
+    const quorrin::PlainListPrinter printer;
     std::size_t commands = 0;
     for (auto _ : state)
     {
         CountingSink sink;
-        commands = quorrin::ScanScript(script, sink, options);
+        commands = quorrin::ScanScriptTuned(script, printer, sink, tuning, nullptr);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
     state.counters["commands"] = static_cast<double>(commands);
@@ -57,15 +54,11 @@ void RegisterAll()
         {
             const std::string shapeName = quorrin::bench::ShapeName(shape);
             const std::string size = std::to_string(mib) + "MiB";
-            for (quorrin::VectorPath path : quorrin::kAllVectorPaths)
+            for (const quorrin::KernelSet* set : quorrin::KernelSetsHere())
             {
-                if (!quorrin::VectorPathSupported(path))
-                    continue;
                 std::string name = "Scan/" + shapeName;
-                name += "/" + size + "/1thread/" + quorrin::VectorPathName(path);
-                for (char& c : name)
-                    c = c == ' ' ? '_' : c;
-                const quorrin::ScanTuning one{path, quorrin::DefaultTuning(0).chunkBytes, 1};
+                name += "/" + size + "/1thread/" + set->name;
+                const quorrin::ScanTuning one{set, quorrin::DefaultTuning(0).chunkBytes, 1};
                 benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, one)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();

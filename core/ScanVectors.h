@@ -1,8 +1,8 @@
 // The scanner's byte loops, written once over a lane type and compiled for
-// each vector width in a file of its own (ScanVectors.cpp: the portable and
-// 16-lane forms; ScanVectorsAvx2.cpp: 32 lanes). Everything here has
-// internal linkage, so that no copy built for wider vectors can stand in for
-// another file's.
+// each instruction set in a file of its own (ScanVectors.cpp: the portable
+// and SSE2 sets; ScanVectorsAvx2.cpp: AVX2). Everything here has internal
+// linkage, so that no copy built for wider vectors can stand in for another
+// file's.
 //
 // A lane type L gives: kWidth; Vec, a vector of kWidth bytes; Load(at) of
 // kWidth bytes from any address; Bits(mask), bit k set for each true lane k
@@ -14,7 +14,8 @@
 #ifndef QUORRIN_CORE_SCANVECTORS_H
 #define QUORRIN_CORE_SCANVECTORS_H
 
-#include "ScanSteps.h"
+#include "LineBreaks.h"
+#include "ScanKernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,6 @@ namespace
 {
 
 constexpr unsigned char kFoldBit = 0x20;
-constexpr std::size_t kNoMatch = ~std::size_t{0};
 
 inline bool FoldedIs(char byte, char lower)
 {
@@ -148,27 +148,58 @@ struct Vectors
         return kNoMatch;
     }
 
-    // Line breaks starting in [from, to): each LF, and each CR not followed
-    // by an LF (a CR LF pair counts at its LF).
-    static std::size_t CountLineBreaks(const char* data, std::size_t size, std::size_t from,
-                                       std::size_t to)
+    static std::uint64_t BreakEnds(const char* at)
+    {
+        return L::Bits(EndsLineBreak(L::Load(at), L::Load(at + 1)));
+    }
+
+    static bool BreakEndsAt(const char* data, std::size_t size, std::size_t at)
+    {
+        return EndsLineBreak(data[at], at + 1 < size ? data[at + 1] : '\0');
+    }
+
+    static LineBreakCount CountLineBreaks(const char* data, std::size_t size, std::size_t from,
+                                          std::size_t to)
     {
         std::size_t count = 0;
+        std::size_t last = kNoMatch;
         std::size_t at = from;
         for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
         {
-            const Vec here = L::Load(data + at);
-            const auto lf = here == Splat('\n');
-            const auto loneCr = (here == Splat('\r')) & (L::Load(data + at + 1) != Splat('\n'));
-            count += static_cast<std::size_t>(__builtin_popcountll(L::Bits(lf | loneCr)));
+            const std::uint64_t bits = BreakEnds(data + at);
+            count += static_cast<std::size_t>(__builtin_popcountll(bits));
+            // Without a branch: in a script every other vector or so holds one.
+            last = bits ? at + 63 - static_cast<std::size_t>(__builtin_clzll(bits)) : last;
         }
         for (; at < to; ++at)
-            count += data[at] == '\n' ||
-                     (data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n'));
-        return count;
+        {
+            const bool ends = BreakEndsAt(data, size, at);
+            count += ends;
+            last = ends ? at : last;
+        }
+        return {count, last};
     }
 
-    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks};
+    static void MarkLineBreaks(const char* data, std::size_t size, std::size_t from,
+                               std::size_t to, std::uint64_t* marks)
+    {
+        const std::size_t words = (to - from + 63) / 64;
+        for (std::size_t w = 0; w < words; ++w)
+        {
+            const std::size_t base = from + 64 * w;
+            std::uint64_t bits = 0;
+            if (size - base >= 64 + 1)
+                for (std::size_t j = 0; j < 64; j += kWidth)
+                    bits |= BreakEnds(data + base + j) << j;
+            else
+                for (std::size_t j = 0; j < 64 && base + j < size; ++j)
+                    bits |= std::uint64_t{BreakEndsAt(data, size, base + j)} << j;
+            const std::size_t inRange = to - base;
+            marks[w] = inRange >= 64 ? bits : bits & ((std::uint64_t{1} << inRange) - 1);
+        }
+    }
+
+    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks, MarkLineBreaks};
 };
 
 } // namespace

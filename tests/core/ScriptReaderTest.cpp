@@ -2,10 +2,9 @@
 // that shrinks is reported as changed (never a crash, even when mapped pages
 // vanish under the scan), one that grows is read to the end it has.
 #include "ScriptReader.h"
-#include "CommandListText.h"
 #include "GeneratedScripts.h"
 #include "ScanCollector.h"
-#include "ScanSteps.h"
+#include "ScanTuning.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +103,8 @@ TEST_P(ScriptChanges, ShrinkingIsChangedGrowingIsReadToItsEnd)
     {
         // Scanned on several threads, so that a vanished page can be met on
         // any of them.
-        const quorrin::ScanTuning tuning{quorrin::FastestVectorPath(), std::size_t{64} * 1024, 4};
-        quorrin::ScanOptions options;
-        options.tuning = &tuning;
-        options.format = &quorrin::kCommandLineFormat;
-        ScanCollect(bytes, options);
+        const quorrin::ScanTuning tuning{&quorrin::FastestKernelSet(), std::size_t{64} * 1024, 4};
+        ScanCollect(bytes, quorrin::PlainListPrinter(), tuning);
         result = quorrin::CheckUnchanged(file, mapped);
         // Where the pages went, zeros stand.
         if (c.change == Change::Shrink && std::string(c.stage) == "loaded")
