@@ -29,11 +29,22 @@ public:
     std::size_t bytes = 0;
 };
 
+enum class Form
+{
+    Plain,
+    Numbered,
+    Count,
+};
+
 void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
-             quorrin::ScanTuning tuning)
+             quorrin::ScanTuning tuning, Form form)
 {
     const std::string script = quorrin::bench::MakeScript(shape, mib * quorrin::bench::kMiB);
-    const quorrin::PlainListPrinter printer;
+    const quorrin::PlainListPrinter plain;
+    const quorrin::NumberedListPrinter numbered("script.ipt");
+    const quorrin::CountPrinter count("script.ipt");
+    const quorrin::ListPrinter* const printers[] = {&plain, &numbered, &count};
+    const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
     std::size_t commands = 0;
     for (auto _ : state)
     {
@@ -47,6 +58,16 @@ void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void Register(const std::string& name, ScriptShape shape, std::size_t mib,
+              const quorrin::ScanTuning& tuning, Form form)
+{
+    benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, tuning, form)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// Scan/SHAPE/SIZE/1thread/SET and Scan/SHAPE/SIZE/NthreadS make the plain
+// list; ScanNumbered/ and ScanCount/ the -n and -c forms on all threads.
 void RegisterAll()
 {
     for (ScriptShape shape : quorrin::bench::kAllShapes)
@@ -58,17 +79,15 @@ void RegisterAll()
             {
                 std::string name = "Scan/" + shapeName;
                 name += "/" + size + "/1thread/" + set->name;
-                const quorrin::ScanTuning one{set, quorrin::DefaultTuning(0).chunkBytes, 1};
-                benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, one)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                Register(name, shape, mib, {set, quorrin::DefaultTuning(0).chunkBytes, 1},
+                         Form::Plain);
             }
             const quorrin::ScanTuning all = quorrin::DefaultTuning(mib * quorrin::bench::kMiB);
-            std::string name = "Scan/" + shapeName;
-            name += "/" + size + "/" + std::to_string(all.threads) + "threads";
-            benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, all)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            const std::string rest = shapeName + "/" + size + "/" + std::to_string(all.threads) +
+                                     "threads";
+            Register("Scan/" + rest, shape, mib, all, Form::Plain);
+            Register("ScanNumbered/" + rest, shape, mib, all, Form::Numbered);
+            Register("ScanCount/" + rest, shape, mib, all, Form::Count);
         }
 }
 

@@ -26,8 +26,8 @@ public:
 
     void Run()
     {
-        const unsigned threads =
-            static_cast<unsigned>(std::clamp<std::size_t>(m_shape.threads, 1, m_shape.chunks));
+        const unsigned threads = static_cast<unsigned>(
+            std::clamp<std::size_t>(m_shape.threads, 1, m_shape.chunks));
         const std::size_t wanted = std::min(std::size_t{threads} + kSpareSlots, m_shape.chunks);
         m_job.AddWorker();
         m_job.AddSlot();

@@ -8,6 +8,8 @@
 #ifndef QUORRIN_CORE_SCANKERNELS_H
 #define QUORRIN_CORE_SCANKERNELS_H
 
+#include "TriggerCommand.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,12 +30,12 @@ struct PatternMarks
     std::uint64_t* message; // MSG, any case
 };
 
-// The line breaks of a range: how many end in it, and where the last of
-// them ends (kNoMatch when none does).
-struct LineBreakCount
+// What lies before a place: the line breaks, and where the line that runs
+// into it starts.
+struct LinesBefore
 {
-    std::size_t count;
-    std::size_t last;
+    std::size_t breaks;
+    std::size_t lineStart;
 };
 
 // All take the whole script (data, size) and a range [from, to) within it,
@@ -48,11 +50,15 @@ struct ScanKernels
     // case, or kNoMatch.
     std::size_t (*findFirst)(const char* letters, std::size_t count, const char* data,
                              std::size_t size, std::size_t from, std::size_t to);
-    LineBreakCount (*countLineBreaks)(const char* data, std::size_t size, std::size_t from,
-                                      std::size_t to);
-    // Fills (to - from + 63) / 64 words, one bit where a break ends.
-    void (*markLineBreaks)(const char* data, std::size_t size, std::size_t from, std::size_t to,
-                           std::uint64_t* marks);
+    std::size_t (*countLineBreaks)(const char* data, std::size_t size, std::size_t from,
+                                   std::size_t to);
+    // Where the last break in [from, to) ends, or kNoMatch.
+    std::size_t (*findLastLineBreak)(const char* data, std::size_t size, std::size_t from,
+                                     std::size_t to);
+    // Fills in line and lineStart of commands[0, count), which stand in
+    // order at or after from, given the lines before from.
+    void (*numberLines)(const char* data, std::size_t size, std::size_t from,
+                        const LinesBefore& before, TriggerCommand* commands, std::size_t count);
 };
 
 // One instruction set's kernels.

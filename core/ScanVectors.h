@@ -158,48 +158,69 @@ struct Vectors
         return EndsLineBreak(data[at], at + 1 < size ? data[at + 1] : '\0');
     }
 
-    static LineBreakCount CountLineBreaks(const char* data, std::size_t size, std::size_t from,
-                                          std::size_t to)
+    static std::size_t CountLineBreaks(const char* data, std::size_t size, std::size_t from,
+                                       std::size_t to)
     {
         std::size_t count = 0;
-        std::size_t last = kNoMatch;
         std::size_t at = from;
         for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
-        {
-            const std::uint64_t bits = BreakEnds(data + at);
-            count += static_cast<std::size_t>(__builtin_popcountll(bits));
-            // Without a branch: in a script every other vector or so holds one.
-            last = bits ? at + 63 - static_cast<std::size_t>(__builtin_clzll(bits)) : last;
-        }
+            count += static_cast<std::size_t>(__builtin_popcountll(BreakEnds(data + at)));
         for (; at < to; ++at)
-        {
-            const bool ends = BreakEndsAt(data, size, at);
-            count += ends;
-            last = ends ? at : last;
-        }
-        return {count, last};
+            count += BreakEndsAt(data, size, at);
+        return count;
     }
 
-    static void MarkLineBreaks(const char* data, std::size_t size, std::size_t from,
-                               std::size_t to, std::uint64_t* marks)
+    // Searches back from `to`: in a script the last break is near.
+    static std::size_t FindLastLineBreak(const char* data, std::size_t size, std::size_t from,
+                                         std::size_t to)
     {
-        const std::size_t words = (to - from + 63) / 64;
-        for (std::size_t w = 0; w < words; ++w)
+        std::size_t at = to;
+        // A vector's last place needs the byte after it.
+        if (at == size && at > from && BreakEndsAt(data, size, --at))
+            return at;
+        while (at - from >= kWidth)
         {
-            const std::size_t base = from + 64 * w;
-            std::uint64_t bits = 0;
-            if (size - base >= 64 + 1)
-                for (std::size_t j = 0; j < 64; j += kWidth)
-                    bits |= BreakEnds(data + base + j) << j;
+            at -= kWidth;
+            const std::uint64_t bits = BreakEnds(data + at);
+            if (bits != 0)
+                return at + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+        }
+        while (at > from)
+            if (BreakEndsAt(data, size, --at))
+                return at;
+        return kNoMatch;
+    }
+
+    // One running count from `from` to each command in turn.
+    static void NumberLines(const char* data, std::size_t size, std::size_t from,
+                            const LinesBefore& before, TriggerCommand* commands, std::size_t count)
+    {
+        std::size_t breaks = before.breaks;
+        std::size_t lineStart = before.lineStart;
+        std::size_t at = from;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            TriggerCommand& command = commands[i];
+            const std::size_t to = command.offset;
+            const std::size_t counted = at;
+            for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
+                breaks += static_cast<std::size_t>(__builtin_popcountll(BreakEnds(data + at)));
+            if (size - at >= kWidth + 1)
+                breaks += static_cast<std::size_t>(__builtin_popcountll(
+                    BreakEnds(data + at) & ((std::uint64_t{1} << (to - at)) - 1)));
             else
-                for (std::size_t j = 0; j < 64 && base + j < size; ++j)
-                    bits |= std::uint64_t{BreakEndsAt(data, size, base + j)} << j;
-            const std::size_t inRange = to - base;
-            marks[w] = inRange >= 64 ? bits : bits & ((std::uint64_t{1} << inRange) - 1);
+                for (; at < to; ++at)
+                    breaks += BreakEndsAt(data, size, at);
+            at = to;
+            const std::size_t last = FindLastLineBreak(data, size, counted, to);
+            lineStart = last != kNoMatch ? last + 1 : lineStart;
+            command.line = breaks + 1;
+            command.lineStart = lineStart;
         }
     }
 
-    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks, MarkLineBreaks};
+    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks,
+                                             FindLastLineBreak, NumberLines};
 };
 
 } // namespace

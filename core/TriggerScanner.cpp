@@ -2,7 +2,6 @@
 
 #include "ChunkPipeline.h"
 #include "LineBreaks.h"
-#include "LineNumbers.h"
 #include "ScanRules.h"
 #include "ScanTuning.h"
 #include "platform/Platform.h"
@@ -39,7 +38,8 @@ constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 struct alignas(64) ChunkSurvey
 {
     NextPatterns first{kNoMatch, kNoMatch, kNoMatch};
-    LineBreakCount breaks{0, kNoMatch};
+    std::size_t lineBreaks = 0;
+    std::size_t lastLineBreak = kNoMatch;
 };
 
 // What lies around a chunk: where each pattern first stands after it, and
@@ -47,7 +47,7 @@ struct alignas(64) ChunkSurvey
 struct ChunkLinks
 {
     NextPatterns after{kNoMatch, kNoMatch, kNoMatch};
-    LinesBefore lines;
+    LinesBefore linesBefore{0, 0};
 };
 
 std::size_t FirstOf(std::size_t here, std::size_t later)
@@ -131,7 +131,7 @@ public:
     {
         // Left as it comes: every word is written before it is read, by the
         // thread that owns it.
-        m_scratch.emplace_back(new std::uint64_t[5 * m_wordsPerChunk]);
+        m_scratch.emplace_back(new std::uint64_t[4 * m_wordsPerChunk]);
     }
 
     // A region of chunks at a time. Each region's pages are mapped in at
@@ -160,13 +160,14 @@ public:
             after = {FirstOf(first.closing, after.closing), FirstOf(first.equals, after.equals),
                      FirstOf(first.message, after.message)};
         }
-        LinesBefore lines;
+        LinesBefore lines{0, 0};
         for (std::size_t chunk = 0; chunk < m_chunks; ++chunk)
         {
-            m_links[chunk].lines = lines;
-            const LineBreakCount& breaks = m_surveys[chunk].breaks;
-            lines.breaks += breaks.count;
-            lines.lineStart = breaks.last != kNoMatch ? breaks.last + 1 : lines.lineStart;
+            m_links[chunk].linesBefore = lines;
+            const ChunkSurvey& survey = m_surveys[chunk];
+            lines.breaks += survey.lineBreaks;
+            if (survey.lastLineBreak != kNoMatch)
+                lines.lineStart = survey.lastLineBreak + 1;
         }
     }
 
@@ -195,18 +196,13 @@ public:
         if (commands.empty())
             return;
         if (m_lines)
-        {
-            std::uint64_t* const breakEnds = marks + 4 * words;
-            m_kernels.markLineBreaks(data, m_script.size(), from, commands.back().offset,
-                                     breakEnds);
-            NumberLines(breakEnds, from, links.lines, commands.data(), commands.size());
-        }
+            m_kernels.numberLines(data, m_script.size(), from, links.linesBefore, commands.data(),
+                                  commands.size());
         // Only the last command can run far past the chunk.
         const TriggerCommand& last = commands.back();
         const std::size_t ahead = commands.size() - (last.offset + last.length > to + kPrintReach);
-        result.printed = m_printer.PrintEntries(m_script, commands.data(), ahead,
-                                                result.text.get(), result.textRoom,
-                                                result.ends.get());
+        result.printed = m_printer.PrintEntries(m_script, commands.data(), ahead, result.text.get(),
+                                                result.textRoom, result.ends.get());
     }
 
     // Hands a chunk's commands on, from where the walk resumes.
@@ -233,11 +229,15 @@ private:
         ChunkSurvey& survey = m_surveys[chunk];
         survey.first.closing = m_kernels.findFirst("if", 2, data, size, from, to);
         const void* equals = std::memchr(data + from, '=', to - from);
-        survey.first.equals =
-            equals ? static_cast<std::size_t>(static_cast<const char*>(equals) - data) : kNoMatch;
+        survey.first.equals = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) -
+                                                                data)
+                                     : kNoMatch;
         survey.first.message = m_kernels.findFirst("msg", 3, data, size, from, to);
         if (m_lines)
-            survey.breaks = m_kernels.countLineBreaks(data, size, from, to);
+        {
+            survey.lineBreaks = m_kernels.countLineBreaks(data, size, from, to);
+            survey.lastLineBreak = m_kernels.findLastLineBreak(data, size, from, to);
+        }
     }
 
     bool DeliverResult(const ChunkResult& result)
@@ -258,7 +258,8 @@ private:
         {
             const std::size_t textFrom = first > 0 ? result.ends[first - 1] : 0;
             const std::size_t textTo = result.ends[result.printed - 1];
-            if (textTo > textFrom && !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
+            if (textTo > textFrom &&
+                !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
                 return false;
         }
         for (std::size_t i = std::max(first, result.printed); i < commands.size(); ++i)
@@ -276,8 +277,7 @@ private:
         {
             // Never cut a CR LF pair.
             std::size_t take = std::min(kPieceBytes, command.length - done);
-            if (take < command.length - done &&
-                m_script[command.offset + done + take - 1] == kCr)
+            if (take < command.length - done && m_script[command.offset + done + take - 1] == kCr)
                 ++take;
             out = m_printer.Body(m_script, command.offset + done, take, out);
             done += take;
@@ -303,7 +303,7 @@ private:
     const std::size_t m_wordsPerChunk;
     std::vector<ChunkSurvey> m_surveys;
     std::vector<ChunkLinks> m_links;
-    std::deque<ChunkResult> m_results; // the pipeline's slots
+    std::deque<ChunkResult> m_results;                       // the pipeline's slots
     std::vector<std::unique_ptr<std::uint64_t[]>> m_scratch; // each thread's marks
     std::unique_ptr<char[]> m_piece; // for the entries made as they are delivered
 

@@ -78,13 +78,20 @@ struct PlainMatches
 
 bool PlainBreakEnd(std::string_view text, std::size_t at)
 {
-    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
 }
 
-// The breaks ending in [from, to), and the last of them.
-quorrin::LineBreakCount PlainLineBreaks(std::string_view text, std::size_t from, std::size_t to)
+struct PlainBreaks
 {
-    quorrin::LineBreakCount breaks{0, kNone};
+    std::size_t count;
+    std::size_t last;
+};
+
+// The breaks ending in [from, to), and the last of them.
+PlainBreaks PlainLineBreaks(std::string_view text, std::size_t from, std::size_t to)
+{
+    PlainBreaks breaks{0, kNone};
     for (std::size_t at = from; at < to; ++at)
         if (PlainBreakEnd(text, at))
         {
@@ -104,15 +111,13 @@ std::string CheckKernels(const quorrin::KernelSet& set, std::string_view text,
                          const PlainMatches& plain, std::size_t from, std::size_t to)
 {
     const quorrin::ScanKernels& kernels = set.kernels;
-    const std::string where = std::string(set.name) + " on [" +
-                              std::to_string(from) + ", " + std::to_string(to) + "): ";
+    const std::string where = std::string(set.name) + " on [" + std::to_string(from) + ", " +
+                              std::to_string(to) + "): ";
     const std::size_t words = (to - from + 63) / 64;
-    std::vector<std::uint64_t> marks(5 * words + 1, 0);
+    std::vector<std::uint64_t> marks(4 * words + 1, 0);
     const quorrin::PatternMarks pattern{marks.data(), marks.data() + words,
                                         marks.data() + 2 * words, marks.data() + 3 * words};
-    std::uint64_t* const breakEnds = marks.data() + 4 * words;
     kernels.markPatterns(text.data(), text.size(), from, to, pattern);
-    kernels.markLineBreaks(text.data(), text.size(), from, to, breakEnds);
     for (std::size_t i = 0; i < 64 * words; ++i)
     {
         const std::size_t at = from + i;
@@ -121,8 +126,7 @@ std::string CheckKernels(const quorrin::KernelSet& set, std::string_view text,
         if (marked(pattern.keyword) != (inRange && plain.keyword[at]) ||
             marked(pattern.closing) != (inRange && plain.closing[at]) ||
             marked(pattern.equals) != (inRange && text[at] == '=') ||
-            marked(pattern.message) != (inRange && plain.message[at]) ||
-            marked(breakEnds) != (inRange && PlainBreakEnd(text, at)))
+            marked(pattern.message) != (inRange && plain.message[at]))
             return where + "the marks at " + std::to_string(at) + " are wrong";
     }
     if (marks.back() != 0)
@@ -146,11 +150,27 @@ std::string CheckKernels(const quorrin::KernelSet& set, std::string_view text,
             return failure;
         }
     }
-    const quorrin::LineBreakCount counted =
-        kernels.countLineBreaks(text.data(), text.size(), from, to);
-    const quorrin::LineBreakCount expected = PlainLineBreaks(text, from, to);
-    if (counted.count != expected.count || counted.last != expected.last)
+    const PlainBreaks expected = PlainLineBreaks(text, from, to);
+    if (kernels.countLineBreaks(text.data(), text.size(), from, to) != expected.count)
         return where + "the line breaks are miscounted";
+    if (kernels.findLastLineBreak(text.data(), text.size(), from, to) != expected.last)
+        return where + "the last line break is not found";
+
+    // Places a few bytes apart, at every alignment, as if commands stood there.
+    std::vector<quorrin::TriggerCommand> places;
+    for (std::size_t at = from; at < to; at += 1 + places.size() % 40)
+        places.push_back({at, 1, 0, 0});
+    const PlainBreaks before = PlainLineBreaks(text, 0, from);
+    kernels.numberLines(text.data(), text.size(), from,
+                        {before.count, before.last == kNone ? 0 : before.last + 1}, places.data(),
+                        places.size());
+    for (const quorrin::TriggerCommand& place : places)
+    {
+        const PlainBreaks before = PlainLineBreaks(text, 0, place.offset);
+        if (place.line != before.count + 1 ||
+            place.lineStart != (before.last == kNone ? 0 : before.last + 1))
+            return where + "the line at " + std::to_string(place.offset) + " is wrong";
+    }
     return {};
 }
 
@@ -184,8 +204,7 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
     const quorrin::PlainListPrinter plainPrinter;
     const quorrin::NumberedListPrinter numberedPrinter("s.ipt");
     const quorrin::CountPrinter countPrinter("s.ipt");
-    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter,
-                                                    &countPrinter};
+    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter, &countPrinter};
     const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
     const ScanCollected scan = ScanCollect(text, printer, tuning);
     const std::string where = std::string(tuning.kernels->name) + ", chunks of " +
@@ -221,7 +240,7 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
             return where +
                    At(i, "on line " + std::to_string(command.line) +
                              ", its keyword stands on line " + std::to_string(expected[i].line));
-        const quorrin::LineBreakCount before = PlainLineBreaks(text, 0, command.offset);
+        const PlainBreaks before = PlainLineBreaks(text, 0, command.offset);
         if (command.lineStart != (before.last == kNone ? 0 : before.last + 1))
             return where + At(i, "its line starts at " + std::to_string(command.lineStart));
     }
@@ -284,8 +303,7 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
                     !failure.empty())
                     return failure;
     for (const Run& run : runs)
-        if (std::string failure = CheckScan(text, expected, run.tuning, run.form);
-            !failure.empty())
+        if (std::string failure = CheckScan(text, expected, run.tuning, run.form); !failure.empty())
             return failure;
     return {};
 }
