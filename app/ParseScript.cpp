@@ -85,9 +85,7 @@ try
                          ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
                          : ">> Finished parsing;\n");
 
-    m_fileName.swap(fileName);
-    m_commandList.swap(list.lines);
-    m_commandCount = static_cast<int>(list.count);
+    m_state.Replace(fileName, std::move(list.lines), static_cast<int>(list.count));
     return 1;
 }
 catch (const std::bad_alloc&)
