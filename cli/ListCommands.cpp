@@ -62,8 +62,7 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
     quorrin::ReadResult result = standardInput ? loader.OpenStandardInput()
                                                : loader.Open(script.c_str());
     // Saving the list over its own script would lose the script.
-    if (result.status == quorrin::ReadStatus::Ok && options.output &&
-        loader.IsFile(options.output))
+    if (result.status == quorrin::ReadStatus::Ok && options.output && loader.IsFile(options.output))
     {
         ReportFailure(options.output, "is the input script");
         return Outcome::IsOutput;

@@ -1,7 +1,7 @@
 #include "ListSink.h"
 
-#include "Report.h"
 #include "FailureReason.h"
+#include "Report.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>

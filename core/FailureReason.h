@@ -9,7 +9,7 @@ namespace quorrin
 {
 
 // Failures of the loader's own, beside the errno values.
-inline constexpr int kNotRegularFile = -1;  // a FIFO, a device, a terminal
+inline constexpr int kNotRegularFile = -1;   // a FIFO, a device, a terminal
 inline constexpr int kChangedWhileRead = -2; // fewer bytes than the file held
 
 // The reason for a failure with error, in words for the user: ENOMEM is the

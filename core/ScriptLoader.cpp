@@ -145,8 +145,9 @@ bool ScriptLoader::IsFile(const char* path) const
     platform::FileFacts named;
     return platform::Examine(m_state->file, opened) == 0 &&
            platform::ExamineName(path, true, named) == 0 &&
-           opened.kind == platform::FileKind::Regular && named.kind == platform::FileKind::Regular &&
-           opened.device == named.device && opened.identity == named.identity;
+           opened.kind == platform::FileKind::Regular &&
+           named.kind == platform::FileKind::Regular && opened.device == named.device &&
+           opened.identity == named.identity;
 }
 
 ReadResult ScriptLoader::Load()
@@ -154,9 +155,8 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.standardInput
-                                  ? LoadStream(state.file, state.read)
-                                  : LoadFile(state.file, state.mapped, state.read);
+    const ReadResult result = state.standardInput ? LoadStream(state.file, state.read)
+                                                  : LoadFile(state.file, state.mapped, state.read);
     if (result.status == ReadStatus::Ok && !state.standardInput)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;
