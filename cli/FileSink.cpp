@@ -1,11 +1,10 @@
 #include "FileSink.h"
 
+#include "FailureReason.h"
 #include "Report.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -50,9 +49,7 @@ bool FileSink::Finish()
     const quorrin::SaveResult saved = quorrin::SaveFile(m_file, pieces);
     if (saved.status != quorrin::SaveStatus::Ok)
     {
-        // Memory running out is reported as everywhere else.
-        ReportFailure(m_file, saved.error == ENOMEM ? "script too large for memory"
-                                                    : std::strerror(saved.error));
+        ReportFailure(m_file, quorrin::FailureReason(saved.error));
         return false;
     }
     return true;
