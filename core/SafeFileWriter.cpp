@@ -1,5 +1,6 @@
 #include "SafeFileWriter.h"
 
+#include "FailureReason.h"
 #include "FileReading.h"
 #include "Paths.h"
 #include "TestHooks.h"
@@ -304,6 +305,9 @@ SaveResult WriteThrough(platform::File& file, const Pieces& pieces)
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
+constexpr int kStandardClosed[] = {kStandardInputClosed, kStandardOutputClosed,
+                                   kStandardErrorClosed};
+
 // The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
@@ -331,8 +335,12 @@ SaveResult Save(const char* path, const Pieces& pieces)
         if (NamesOwnDescriptor(current, number))
         {
             platform::File descriptor;
-            if (const int error = platform::DuplicateForWriting(number, descriptor))
+            if (int error = platform::DuplicateForWriting(number, descriptor))
+            {
+                if (error == ENOENT && number <= 2)
+                    error = kStandardClosed[number];
                 return {SaveStatus::OpenError, error};
+            }
             return WriteThrough(descriptor, pieces);
         }
         platform::FileFacts facts;
