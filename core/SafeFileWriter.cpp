@@ -91,10 +91,11 @@ SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
     platform::FileFacts facts;
     if (const int error = platform::Examine(file, facts))
         return {SaveStatus::OpenError, error};
+    const std::uint64_t expected = facts.sizeIsContent ? facts.size : 0;
     std::string earlier;
-    if (const int error = ReadToEnd(file, facts.size, earlier))
+    if (const int error = ReadToEnd(file, expected, earlier))
         return {SaveStatus::OpenError, error};
-    if (earlier.size() < facts.size)
+    if (earlier.size() < expected)
         return {SaveStatus::OpenError, EIO};
 
     std::uint64_t size = 0;

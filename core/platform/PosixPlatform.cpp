@@ -14,6 +14,9 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -74,6 +77,37 @@ void FactsOf(const struct stat& info, FileFacts& facts)
     facts.mode = static_cast<std::uint32_t>(info.st_mode);
     facts.owner = static_cast<std::uint32_t>(info.st_uid);
     facts.group = static_cast<std::uint32_t>(info.st_gid);
+}
+
+// False on the file systems whose files the kernel makes as they are read,
+// whose sizes say nothing of what a read gives.
+bool SizeIsContent(int fd)
+{
+#ifdef __linux__
+    struct statfs info = {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case 0x9fa0UL:     // procfs
+    case 0x62656572UL: // sysfs
+    case 0x64626720UL: // debugfs
+    case 0x74726163UL: // tracefs
+    case 0x73636673UL: // securityfs
+    case 0x62656570UL: // configfs
+    case 0x0027e0ebUL: // cgroup
+    case 0x63677270UL: // cgroup2
+    case 0xcafe4a11UL: // bpf
+    case 0xde5e81e4UL: // efivarfs
+    case 0x6165676cUL: // pstore
+        return false;
+    default:
+        return true;
+    }
+#else
+    static_cast<void>(fd);
+    return true;
+#endif
 }
 
 // Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
@@ -263,6 +297,7 @@ int Examine(const File& file, FileFacts& facts)
     if (::fstat(Fd(file), &info) != 0)
         return errno;
     FactsOf(info, facts);
+    facts.sizeIsContent = !S_ISREG(info.st_mode) || SizeIsContent(Fd(file));
     return 0;
 }
 
