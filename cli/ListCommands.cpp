@@ -9,6 +9,7 @@
 #include "ListPrinters.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
+#include "TestHooks.h"
 #include "TriggerScanner.h"
 
 #include <cerrno>
@@ -29,17 +30,43 @@ enum class Outcome
     OutputFailed, // reported; nothing more can be written
 };
 
+// Hands a script's list text on only while the script is whole: where a
+// mapped file is cut meanwhile its lost pages read as zeros, and text made
+// of them must never be written.
+class WholeScriptText : public quorrin::TextSink
+{
+public:
+    WholeScriptText(const quorrin::ScriptLoader& script, quorrin::TextSink& sink)
+        : m_script(script),
+          m_sink(sink)
+    {
+    }
+    bool Text(std::string_view text) override
+    {
+        if (!m_script.StillWhole() || !m_sink.Text(text))
+            return false;
+        quorrin::testhooks::Reached(quorrin::testhooks::kListHandedOn);
+        return true;
+    }
+
+private:
+    const quorrin::ScriptLoader& m_script;
+    quorrin::TextSink& m_sink;
+};
+
 // The one place where a script's list takes its form and goes to the sink.
 // name is the script as shown: the path given, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
-                   ListSink& sink)
+bool PutScriptList(const Options& options, const std::string& name,
+                   const quorrin::ScriptLoader& script, ListSink& sink)
 {
+    const std::string_view bytes = script.Bytes();
+    WholeScriptText whole(script, sink);
     if (options.count)
-        quorrin::ScanScript(bytes, quorrin::CountPrinter(name), sink);
+        quorrin::ScanScript(bytes, quorrin::CountPrinter(name), whole);
     else if (options.lineNumbers)
-        quorrin::ScanScript(bytes, quorrin::NumberedListPrinter(name), sink);
+        quorrin::ScanScript(bytes, quorrin::NumberedListPrinter(name), whole);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
+        quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole);
     return !sink.Failed();
 }
 
@@ -68,7 +95,7 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
     bool put = false;
     try
     {
-        put = PutScriptList(options, name, loader.Bytes(), sink);
+        put = PutScriptList(options, name, loader, sink);
     }
     catch (const std::bad_alloc&)
     {

@@ -13,6 +13,8 @@
 namespace quorrin::testhooks
 {
 
+// A piece of a script's list text has been handed on to be written.
+inline constexpr std::string_view kListHandedOn = "list: handed on";
 // A script's size has been taken; nothing is read or mapped yet.
 inline constexpr std::string_view kReadSized = "read: sized";
 // A script's bytes are read or mapped, and not yet used.

@@ -42,6 +42,12 @@ bool FromEnvironment(std::string_view point)
             Pause();
         return false;
     }
+    if (point == hooks::kListHandedOn)
+    {
+        if (Asked("QUORRIN_TEST_LIST_PAUSE"))
+            Pause();
+        return false;
+    }
     const char* stage = std::getenv("QUORRIN_TEST_READ_PAUSE");
     if (stage && ((point == hooks::kReadSized && std::string_view(stage) == "sized") ||
                   (point == hooks::kReadLoaded && std::string_view(stage) == "loaded")))
