@@ -4,6 +4,7 @@
 #ifndef QUORRIN_CORE_COMMANDLISTTEXT_H
 #define QUORRIN_CORE_COMMANDLISTTEXT_H
 
+#include "QuorrinVersion.h"
 #include "TriggerScanner.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 namespace quorrin
 {
 
-inline constexpr char kVersionText[] = "v1.0b";
+inline constexpr char kVersionText[] = "v" QUORRIN_VERSION_STRING;
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
 
 // One "COMMAND>> " line, ending in LF, per command.
