@@ -76,7 +76,10 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     // A size the system does not know (0 for some special files) is found
     // by reading.
     platform::FileFacts facts;
-    const std::uint64_t size = platform::Examine(file, facts) == 0 ? facts.size : 0;
+    const bool examined = platform::Examine(file, facts) == 0;
+    // A made-up size (sysfs, procfs) is no size: the file is read to its
+    // end like a stream.
+    const std::uint64_t size = examined && facts.sizeIsContent ? facts.size : 0;
     testhooks::Reached(testhooks::kReadSized);
     if (size > 0)
     {
@@ -145,8 +148,9 @@ bool ScriptLoader::IsFile(const char* path) const
     platform::FileFacts named;
     return platform::Examine(m_state->file, opened) == 0 &&
            platform::ExamineName(path, true, named) == 0 &&
-           opened.kind == platform::FileKind::Regular && named.kind == platform::FileKind::Regular &&
-           opened.device == named.device && opened.identity == named.identity;
+           opened.kind == platform::FileKind::Regular &&
+           named.kind == platform::FileKind::Regular && opened.device == named.device &&
+           opened.identity == named.identity;
 }
 
 ReadResult ScriptLoader::Load()
@@ -154,9 +158,8 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.standardInput
-                                  ? LoadStream(state.file, state.read)
-                                  : LoadFile(state.file, state.mapped, state.read);
+    const ReadResult result = state.standardInput ? LoadStream(state.file, state.read)
+                                                  : LoadFile(state.file, state.mapped, state.read);
     if (result.status == ReadStatus::Ok && !state.standardInput)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;

@@ -1,9 +1,9 @@
 // Loading a script through the real application object: the log, the state
 // and the result, for scripts that load and for files that must not.
-#include "GuiTest.h"
 #include "EnvironmentHooks.h"
-#include "TestHooks.h"
+#include "GuiTest.h"
 #include "TestFiles.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
