@@ -9,10 +9,10 @@
 #include "ScriptReader.h"
 #include "TriggerScanner.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace
 {
@@ -21,135 +21,211 @@ enum class Outcome
 {
     Listed,
     Unreadable,   // reported; the other scripts go on
-    IsOutput,     // reported; nothing may be written
+    Skipped,      // the output file met below a folder: reported, passed over
+    IsOutput,     // the output file named as a script: reported; nothing may be written
     OutputFailed, // reported; nothing more can be written
+    NoMemory,     // reported; nothing more is done
 };
 
-// The one place where a script's list takes its form and goes to the sink.
-// name is the script as shown: the path given, or the name of standard input.
+// The one place where a script's list takes its form and goes to the sink;
+// commands tells how many it holds. name is the script as shown: the path
+// given or found, or the name of standard input.
 bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
-                   ListSink& sink)
+                   ListSink& sink, std::size_t& commands)
 {
+    const std::string lead = options.withFileName ? name + ':' : std::string();
     if (options.count)
     {
         quorrin::CommandSink counter;
-        return sink.Text(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
+        commands = quorrin::ScanScript(bytes, counter);
+        return sink.Text(lead + std::to_string(commands) + '\n');
     }
-    std::string prefix;
     quorrin::ListFormat format = quorrin::kCommandLineFormat;
     if (options.lineNumbers)
-    {
-        prefix = name + ':';
-        format = {prefix, true, ": "};
-    }
+        format = {lead, true, ": "};
     else if (!sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-    {
         return false;
-    }
     quorrin::ScanOptions scan;
     scan.format = &format;
-    quorrin::ScanScript(bytes, sink, scan);
+    commands = quorrin::ScanScript(bytes, sink, scan);
     return !sink.Failed();
 }
 
-quorrin::ReadResult Open(const std::string& script, bool standardInput,
-                         quorrin::platform::File& file)
+class ScriptRun : public ScriptVisitor
 {
-    if (!standardInput)
-        return quorrin::OpenScript(script.c_str(), file);
-    const int error = quorrin::platform::OpenStandardInput(file);
-    return {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok, error};
-}
+public:
+    ScriptRun(const Options& options, ListSink& sink) : m_options(options), m_sink(sink) {}
 
-Outcome ListScript(const Options& options, const std::string& script, ListSink& sink)
-{
-    const bool standardInput = script == kStandardInputArgument;
-    const std::string name = standardInput ? kStandardInputName : script;
-    quorrin::platform::File file;
-    quorrin::ReadResult result = Open(script, standardInput, file);
-    const bool opened = result.status == quorrin::ReadStatus::Ok;
-    // Saving the list over its own script would lose the script.
-    if (opened && options.output && quorrin::platform::SameFile(file, options.output))
+    // Lists what one argument stands for; false once nothing more is to be
+    // done.
+    bool Argument(const char* argument)
     {
-        ReportFailure(options.output, "is the input script");
-        return Outcome::IsOutput;
+        if (std::strcmp(argument, kStandardInputArgument) == 0)
+        {
+            quorrin::platform::File file;
+            const int error = quorrin::platform::OpenStandardInput(file);
+            return Take(ListOpened(kStandardInputName,
+                                   {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok,
+                                    error},
+                                   file, true, false));
+        }
+        if (m_options.recursive)
+        {
+            const WalkResult walked = WalkScripts(argument, m_options.followLinks, *this);
+            if (walked != WalkResult::NotAFolder)
+                return walked == WalkResult::Walked;
+        }
+        quorrin::platform::File file;
+        const quorrin::ReadResult opened = quorrin::OpenScript(argument, file);
+        return Take(ListOpened(argument, opened, file, false, false));
     }
-    // A file is mapped where the system allows; standard input is read.
-    quorrin::ScriptBytes fileBytes;
-    std::string streamBytes;
-    if (opened)
-        result = standardInput ? quorrin::ReadWholeStream(file, streamBytes)
-                               : quorrin::LoadScript(file, fileBytes);
-    if (result.status != quorrin::ReadStatus::Ok)
+
+    bool Script(const quorrin::platform::Folder& folder, const std::string& name,
+                const std::string& path) override
     {
+        quorrin::platform::File file;
+        const int error =
+            quorrin::platform::OpenForReadingIn(folder, name, m_options.followLinks, file);
+        return Take(ListOpened(path,
+                               {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok,
+                                error},
+                               file, false, true));
+    }
+
+    void Problem(const std::string& path, const std::string& reason, bool warning) override
+    {
+        ReportFailure(path, reason);
+        m_failed = m_failed || !warning;
+    }
+
+    // The exit status, once the output file is saved when there is one.
+    int Finish() const
+    {
+        if (m_stopped)
+            return 2;
+        // When nothing could be read there is no list to save: the earlier
+        // output file stays.
+        if (m_options.output && (m_listedScript || !m_failed) && !m_sink.Save())
+            return 2;
+        return m_failed ? 2 : m_listedCommand ? 0 : 1;
+    }
+
+private:
+    bool Take(Outcome outcome)
+    {
+        switch (outcome)
+        {
+        case Outcome::Listed:
+            m_listedScript = true;
+            return true;
+        case Outcome::Unreadable:
+        case Outcome::Skipped:
+            m_failed = true;
+            return true;
+        case Outcome::IsOutput:
+        case Outcome::OutputFailed:
+        case Outcome::NoMemory:
+            break;
+        }
+        m_stopped = true;
+        return false;
+    }
+
+    Outcome ListOpened(const std::string& name, quorrin::ReadResult result,
+                       quorrin::platform::File& file, bool standardInput, bool found)
+    {
+        const bool opened = result.status == quorrin::ReadStatus::Ok;
+        // Saving the list over its own script would lose the script. Met on
+        // a walk, the earlier output is passed over as grep passes over its
+        // own; named, it is taken for a mistake.
+        if (opened && m_options.output && quorrin::platform::SameFile(file, m_options.output))
+        {
+            if (!found)
+            {
+                ReportFailure(m_options.output, "is the input script");
+                return Outcome::IsOutput;
+            }
+            ReportFailure("input file '" + name + "' is also the output");
+            return Outcome::Skipped;
+        }
+        // A file is mapped where the system allows; standard input is read.
+        quorrin::ScriptBytes fileBytes;
+        std::string streamBytes;
+        if (opened)
+            result = standardInput ? quorrin::ReadWholeStream(file, streamBytes)
+                                   : quorrin::LoadScript(file, fileBytes);
+        if (result.status != quorrin::ReadStatus::Ok)
+            return Unread(name, result);
+
+        m_sink.Begin();
+        bool put = false;
+        std::size_t commands = 0;
+        try
+        {
+            put = PutScriptList(m_options, name, standardInput ? streamBytes : fileBytes.View(),
+                                m_sink, commands);
+        }
+        catch (const std::bad_alloc&)
+        {
+            result = {quorrin::ReadStatus::TooLarge, 0};
+        }
+        if (result.status == quorrin::ReadStatus::Ok && !standardInput)
+            result = quorrin::CheckUnchanged(file, fileBytes);
+        // Only read: a failed close loses nothing.
+        static_cast<void>(file.Close());
+        if (result.status != quorrin::ReadStatus::Ok)
+        {
+            m_sink.Drop();
+            return Unread(name, result);
+        }
+        if (!put || !m_sink.End())
+            return Outcome::OutputFailed;
+        m_listedCommand = m_listedCommand || commands > 0;
+        return Outcome::Listed;
+    }
+
+    static Outcome Unread(const std::string& name, const quorrin::ReadResult& result)
+    {
+        if (result.status == quorrin::ReadStatus::TooLarge)
+        {
+            ReportFailure(name, kNoMemory);
+            return Outcome::NoMemory;
+        }
         ReportFailure(name, quorrin::ReadFailureReason(result));
         return Outcome::Unreadable;
     }
 
-    sink.Begin();
-    bool put = false;
-    try
-    {
-        put = PutScriptList(options, name, standardInput ? streamBytes : fileBytes.View(), sink);
-    }
-    catch (const std::bad_alloc&)
-    {
-        result = {quorrin::ReadStatus::TooLarge, 0};
-    }
-    if (result.status == quorrin::ReadStatus::Ok && !standardInput)
-        result = quorrin::CheckUnchanged(file, fileBytes);
-    // Only read: a failed close loses nothing.
-    static_cast<void>(file.Close());
-    if (result.status != quorrin::ReadStatus::Ok)
-    {
-        sink.Drop();
-        ReportFailure(name, quorrin::ReadFailureReason(result));
-        return Outcome::Unreadable;
-    }
-    return put && sink.End() ? Outcome::Listed : Outcome::OutputFailed;
-}
-
-// What one script argument stands for: itself, or with -r the scripts
-// below the folder it names.
-std::vector<FoundScript> ScriptsOf(const Options& options, const std::string& argument)
-{
-    if (options.recursive && argument != kStandardInputArgument && IsFolder(argument))
-        return ScriptsBelow(argument);
-    return {{argument, {}}};
-}
+    const Options& m_options;
+    ListSink& m_sink;
+    bool m_listedScript = false;  // some script's list is out
+    bool m_listedCommand = false; // some command is in it (or counted)
+    bool m_failed = false;
+    bool m_stopped = false;
+};
 
 } // namespace
 
 int ListCommands(const Options& options)
 {
     ListSink sink(options.output);
-    bool listed = false;
-    bool failed = false;
-    for (const std::string& argument : options.scripts)
-        for (const FoundScript& found : ScriptsOf(options, argument))
+    ScriptRun run(options, sink);
+    // With -r and no script, the current folder.
+    const std::size_t arguments = options.scripts.empty() ? 1 : options.scripts.size();
+    for (std::size_t i = 0; i < arguments; ++i)
+    {
+        const char* const argument = options.scripts.empty() ? "" : options.scripts[i];
+        try
         {
-            if (!found.error.empty())
-            {
-                ReportFailure(found.path, found.error);
-                failed = true;
-                continue;
-            }
-            switch (ListScript(options, found.path, sink))
-            {
-            case Outcome::Listed:
-                listed = true;
+            if (!run.Argument(argument))
                 break;
-            case Outcome::Unreadable:
-                failed = true;
-                break;
-            case Outcome::IsOutput:
-            case Outcome::OutputFailed:
-                return 1;
-            }
         }
-    // When nothing could be read there is no list to save: the earlier
-    // output file stays.
-    if (options.output && (listed || !failed) && !sink.Save())
-        return 1;
-    return failed ? 1 : 0;
+        catch (const std::bad_alloc&)
+        {
+            // Running out on the way (walking a folder, say): nothing more
+            // can be done.
+            ReportFailure(*argument ? argument : ".", kNoMemory);
+            return 2;
+        }
+    }
+    return run.Finish();
 }

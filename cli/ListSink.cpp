@@ -73,7 +73,7 @@ bool ListSink::End()
     m_pending.clear();
     if (std::fflush(stdout) != 0)
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;
@@ -93,7 +93,7 @@ bool ListSink::Write(std::string_view text)
 {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;
@@ -106,8 +106,7 @@ bool ListSink::Save() const
     if (saved.status != quorrin::SaveStatus::Ok)
     {
         // Memory running out is reported as everywhere else.
-        ReportFailure(m_file, saved.error == ENOMEM ? "script too large for memory"
-                                                    : std::strerror(saved.error));
+        ReportFailure(m_file, saved.error == ENOMEM ? kNoMemory : std::strerror(saved.error));
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +247,60 @@ unsigned UsableProcessors();
 // Advice that a buffer will be filled soon, whole: on systems that can, use
 // large pages for it. Changes no contents or results.
 void AdviseLargeBuffer(void* data, std::size_t size);
+
+// Walking folders. A folder is opened inside one already open, so that no
+// path from where the walk began need fit the system's limit on paths.
+
+// The separator put between a folder's path and a name in it.
+extern const char kPathSeparator;
+
+// What tells one file from every other on the system: device and inode (on
+// Windows the volume serial number and the file index).
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// An open folder; move-only. On Windows, which opens by path, it keeps its
+// path too.
+struct Folder
+{
+    File handle;
+    std::string path;
+};
+
+// Opens the folder name inside in or, with in nullptr, the folder at the path
+// name. A link at name is followed only when followLink (else ELOOP). 0,
+// ENOTDIR for something that is no folder, or the system's error.
+int OpenFolder(const Folder* in, const std::string& name, bool followLink, Folder& folder,
+               FileIdentity& identity);
+
+// What an entry of a folder is, as far as a listing tells.
+enum class EntryKind
+{
+    Unknown, // ask KindOf
+    Folder,
+    Regular,
+    Link,
+    Other, // a FIFO, a socket, a device
+};
+
+// Hands each name in an open folder but "." and ".." to take, with its kind.
+// 0 or the error of the listing. take may throw; the listing then ends.
+int ListFolder(const Folder& folder, const std::function<void(const char* name, EntryKind kind)>& take);
+
+// What name in the open folder is, its link followed when followLink. 0 or the
+// error (ENOENT for a link that leads nowhere).
+int KindOf(const Folder& folder, const std::string& name, bool followLink, EntryKind& kind);
+
+// Opens the regular file name in an open folder as OpenForReading does; a
+// link at name is followed only when followLink (else ELOOP).
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLink, File& file);
 
 } // namespace quorrin::platform
 

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -37,15 +39,34 @@ int Fd(const File& file)
 
 // Opens without blocking, then makes the descriptor blocking again, so that
 // later reads and writes wait as usual.
-int OpenNonBlocking(const char* path, int flags, File& file)
+int OpenNonBlockingAt(int folder, const char* path, int flags, File& file)
 {
-    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno;
     File opened(fd);
     const int current = ::fcntl(fd, F_GETFL);
     if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0)
         return errno;
+    file = std::move(opened);
+    return 0;
+}
+
+int OpenNonBlocking(const char* path, int flags, File& file)
+{
+    return OpenNonBlockingAt(AT_FDCWD, path, flags, file);
+}
+
+// Keeps an open file for reading if it is a regular file.
+int TakeRegular(File& opened, File& file)
+{
+    struct stat info = {};
+    if (::fstat(Fd(opened), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
     file = std::move(opened);
     return 0;
 }
@@ -453,15 +474,7 @@ int OpenForReading(const char* path, File& file)
     File opened;
     if (const int error = OpenNonBlocking(path, O_RDONLY, opened))
         return error;
-    struct stat info = {};
-    if (::fstat(Fd(opened), &info) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    file = std::move(opened);
-    return 0;
+    return TakeRegular(opened, file);
 }
 
 MappedFile::~MappedFile()
@@ -804,6 +817,106 @@ void AdviseLargeBuffer(void* data, std::size_t size)
     (void)data;
     (void)size;
 #endif
+}
+
+const char kPathSeparator = '/';
+
+int OpenFolder(const Folder* in, const std::string& name, bool followLink, Folder& folder,
+               FileIdentity& identity)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::openat(in ? Fd(in->handle) : AT_FDCWD, name.c_str(), flags);
+    if (fd < 0)
+        return errno;
+    File opened(fd);
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    folder.handle = std::move(opened);
+    return 0;
+}
+
+namespace
+{
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISREG(mode))
+        return EntryKind::Regular;
+    return S_ISLNK(mode) ? EntryKind::Link : EntryKind::Other;
+}
+
+struct DirCloser
+{
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+int ListFolder(const Folder& folder, const std::function<void(const char* name, EntryKind kind)>& take)
+{
+    // The listing takes a descriptor of its own; the duplicate shares the
+    // position, hence the rewind.
+    const int fd = ::fcntl(Fd(folder.handle), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir)
+    {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    ::rewinddir(dir.get());
+    for (;;)
+    {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry)
+            return errno;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        EntryKind kind = EntryKind::Unknown;
+        switch (entry->d_type)
+        {
+        case DT_DIR:
+            kind = EntryKind::Folder;
+            break;
+        case DT_REG:
+            kind = EntryKind::Regular;
+            break;
+        case DT_LNK:
+            kind = EntryKind::Link;
+            break;
+        case DT_UNKNOWN:
+            break;
+        default:
+            kind = EntryKind::Other;
+        }
+        take(name, kind);
+    }
+}
+
+int KindOf(const Folder& folder, const std::string& name, bool followLink, EntryKind& kind)
+{
+    struct stat info = {};
+    if (::fstatat(Fd(folder.handle), name.c_str(), &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    kind = KindOfMode(info.st_mode);
+    return 0;
+}
+
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLink, File& file)
+{
+    File opened;
+    if (const int error = OpenNonBlockingAt(Fd(folder.handle), name.c_str(),
+                                            O_RDONLY | (followLink ? 0 : O_NOFOLLOW), opened))
+        return error;
+    return TakeRegular(opened, file);
 }
 
 } // namespace quorrin::platform

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace quorrin::platform
@@ -504,6 +505,140 @@ unsigned UsableProcessors()
 void AdviseLargeBuffer(void*, std::size_t)
 {
     // Large pages need a privilege that programs are not given.
+}
+
+const char kPathSeparator = '\\';
+
+namespace
+{
+
+std::string Joined(const Folder& folder, const std::string& name)
+{
+    const std::string& path = folder.path;
+    const bool separated = !path.empty() && FolderLength(path) == path.size();
+    return separated ? path + name : path + kPathSeparator + name;
+}
+
+// Symbolic links and junctions; other reparse points (files kept in the
+// cloud, say) are what they hold.
+bool IsLink(DWORD attributes, DWORD reparseTag)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// Whether path is a link, from its entry in its folder.
+int IsLinkAt(const std::string& path, bool& link)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return EILSEQ;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    ::FindClose(search);
+    link = IsLink(found.dwFileAttributes, found.dwReserved0);
+    return 0;
+}
+
+} // namespace
+
+int OpenFolder(const Folder* in, const std::string& name, bool followLink, Folder& folder,
+               FileIdentity& identity)
+{
+    const std::string path = in ? Joined(*in, name) : name;
+    bool link = false;
+    if (!followLink)
+    {
+        if (const int error = IsLinkAt(path, link))
+            return error;
+        if (link)
+            return ELOOP;
+    }
+    File opened;
+    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               opened))
+        return error;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(opened), &info))
+        return LastError();
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ENOTDIR;
+    identity = {info.dwVolumeSerialNumber,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    folder.handle = std::move(opened);
+    folder.path = path;
+    return 0;
+}
+
+int ListFolder(const Folder& folder, const std::function<void(const char* name, EntryKind kind)>& take)
+{
+    std::wstring pattern;
+    if (!ToWide(Joined(folder, "*"), pattern))
+        return EILSEQ;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
+    struct Closer
+    {
+        HANDLE search;
+        ~Closer() { ::FindClose(search); }
+    } closer{search};
+    do
+    {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        EntryKind kind = EntryKind::Regular;
+        if (IsLink(found.dwFileAttributes, found.dwReserved0))
+            kind = EntryKind::Link;
+        else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = EntryKind::Folder;
+        take(ToUtf8(found.cFileName).c_str(), kind);
+    } while (::FindNextFileW(search, &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastError();
+}
+
+int KindOf(const Folder& folder, const std::string& name, bool followLink, EntryKind& kind)
+{
+    const std::string path = Joined(folder, name);
+    bool link = false;
+    if (const int error = IsLinkAt(path, link))
+        return error;
+    if (link && !followLink)
+    {
+        kind = EntryKind::Link;
+        return 0;
+    }
+    // Opening follows the link to what it leads to.
+    File opened;
+    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               opened))
+        return error;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(opened), &info))
+        return LastError();
+    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder
+                                                              : EntryKind::Regular;
+    return 0;
+}
+
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLink, File& file)
+{
+    const std::string path = Joined(folder, name);
+    bool link = false;
+    if (!followLink)
+    {
+        if (const int error = IsLinkAt(path, link))
+            return error;
+        if (link)
+            return ELOOP;
+    }
+    return OpenForReading(path.c_str(), file);
 }
 
 } // namespace quorrin::platform
