@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -117,6 +118,9 @@ private:
             }
         if (!error)
             error = List(level);
+        // The listing's own buffer: memory has run out, as for any other.
+        if (error == ENOMEM)
+            throw std::bad_alloc();
         if (error)
         {
             if (m_levels.empty())
@@ -160,9 +164,13 @@ private:
             return;
         Level& top = m_levels.back();
         platform::FileIdentity identity;
-        if (platform::OpenFolder(&left.folder, "..", false, top.folder, identity) == 0 &&
+        platform::Folder above;
+        if (platform::OpenFolder(&left.folder, "..", false, above, identity) == 0 &&
             identity == top.identity)
+        {
+            top.folder = std::move(above);
             return;
+        }
         // Entered through a link, or moved: down again from the nearest
         // folder still open, by the names taken on the way.
         std::size_t open = m_levels.size() - 1;

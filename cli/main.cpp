@@ -10,12 +10,29 @@
 #include "platform/Platform.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+std::terminate_handler g_usualTerminate = nullptr;
+
+// Memory can be so short that not even the exception telling so can be
+// made; the run ends here then. Any other end is left to the usual handler.
+[[noreturn]] void OnTerminate()
+{
+    if (!std::current_exception() && !std::malloc(1024))
+    {
+        ReportFailure(kNoMemory);
+        std::_Exit(2);
+    }
+    g_usualTerminate();
+    std::abort();
+}
 
 // Help and version text: a full or closed standard output is a failure,
 // as it is for a list.
@@ -59,6 +76,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    g_usualTerminate = std::set_terminate(OnTerminate);
     try
     {
         return Run(argc, argv);
