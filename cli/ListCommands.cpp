@@ -5,10 +5,12 @@
 #include "ScriptFolders.h"
 
 #include "CommandListText.h"
+#include "FailureReason.h"
 #include "Paths.h"
-#include "ScriptReader.h"
+#include "ScriptLoader.h"
 #include "TriggerScanner.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -60,36 +62,24 @@ public:
     // done.
     bool Argument(const char* argument)
     {
+        quorrin::ScriptLoader loader;
         if (std::strcmp(argument, kStandardInputArgument) == 0)
-        {
-            quorrin::platform::File file;
-            const int error = quorrin::platform::OpenStandardInput(file);
-            return Take(ListOpened(kStandardInputName,
-                                   {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok,
-                                    error},
-                                   file, true, false));
-        }
+            return Take(ListOpened(kStandardInputName, loader, loader.OpenStandardInput(), false));
         if (m_options.recursive)
         {
             const WalkResult walked = WalkScripts(argument, m_options.followLinks, *this);
             if (walked != WalkResult::NotAFolder)
                 return walked == WalkResult::Walked;
         }
-        quorrin::platform::File file;
-        const quorrin::ReadResult opened = quorrin::OpenScript(argument, file);
-        return Take(ListOpened(argument, opened, file, false, false));
+        return Take(ListOpened(argument, loader, loader.Open(argument), false));
     }
 
     bool Script(const quorrin::platform::Folder& folder, const std::string& name,
                 const std::string& path) override
     {
-        quorrin::platform::File file;
-        const int error =
-            quorrin::platform::OpenForReadingIn(folder, name, m_options.followLinks, file);
-        return Take(ListOpened(path,
-                               {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok,
-                                error},
-                               file, false, true));
+        quorrin::ScriptLoader loader;
+        return Take(
+            ListOpened(path, loader, loader.OpenIn(folder, name, m_options.followLinks), true));
     }
 
     void Problem(const std::string& path, const std::string& reason, bool warning) override
@@ -131,14 +121,14 @@ private:
         return false;
     }
 
-    Outcome ListOpened(const std::string& name, quorrin::ReadResult result,
-                       quorrin::platform::File& file, bool standardInput, bool found)
+    Outcome ListOpened(const std::string& name, quorrin::ScriptLoader& loader,
+                       quorrin::ReadResult result, bool found)
     {
         const bool opened = result.status == quorrin::ReadStatus::Ok;
         // Saving the list over its own script would lose the script. Met on
         // a walk, the earlier output is passed over as grep passes over its
         // own; named, it is taken for a mistake.
-        if (opened && m_options.output && quorrin::platform::SameFile(file, m_options.output))
+        if (opened && m_options.output && loader.IsFile(m_options.output))
         {
             if (!found)
             {
@@ -148,12 +138,8 @@ private:
             ReportFailure("input file '" + name + "' is also the output");
             return Outcome::Skipped;
         }
-        // A file is mapped where the system allows; standard input is read.
-        quorrin::ScriptBytes fileBytes;
-        std::string streamBytes;
         if (opened)
-            result = standardInput ? quorrin::ReadWholeStream(file, streamBytes)
-                                   : quorrin::LoadScript(file, fileBytes);
+            result = loader.Load();
         if (result.status != quorrin::ReadStatus::Ok)
             return Unread(name, result);
 
@@ -162,17 +148,15 @@ private:
         std::size_t commands = 0;
         try
         {
-            put = PutScriptList(m_options, name, standardInput ? streamBytes : fileBytes.View(),
-                                m_sink, commands);
+            put = PutScriptList(m_options, name, loader.Bytes(), m_sink, commands);
         }
         catch (const std::bad_alloc&)
         {
-            result = {quorrin::ReadStatus::TooLarge, 0};
+            result = {quorrin::ReadStatus::TooLarge, ENOMEM};
         }
-        if (result.status == quorrin::ReadStatus::Ok && !standardInput)
-            result = quorrin::CheckUnchanged(file, fileBytes);
-        // Only read: a failed close loses nothing.
-        static_cast<void>(file.Close());
+        const quorrin::ReadResult finished = loader.Finish();
+        if (result.status == quorrin::ReadStatus::Ok)
+            result = finished;
         if (result.status != quorrin::ReadStatus::Ok)
         {
             m_sink.Drop();
@@ -191,7 +175,7 @@ private:
             ReportFailure(name, kNoMemory);
             return Outcome::NoMemory;
         }
-        ReportFailure(name, quorrin::ReadFailureReason(result));
+        ReportFailure(name, quorrin::FailureReason(result.error));
         return Outcome::Unreadable;
     }
 

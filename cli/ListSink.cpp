@@ -1,12 +1,11 @@
 #include "ListSink.h"
 
+#include "FailureReason.h"
 #include "Report.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -105,8 +104,7 @@ bool ListSink::Save() const
     const quorrin::SaveResult saved = quorrin::SaveFile(m_file, pieces);
     if (saved.status != quorrin::SaveStatus::Ok)
     {
-        // Memory running out is reported as everywhere else.
-        ReportFailure(m_file, saved.error == ENOMEM ? kNoMemory : std::strerror(saved.error));
+        ReportFailure(m_file, quorrin::FailureReason(saved.error));
         return false;
     }
     return true;

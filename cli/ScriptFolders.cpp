@@ -1,7 +1,10 @@
 #include "ScriptFolders.h"
 
+#include "Paths.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <vector>
 
 namespace platform = quorrin::platform;
+using quorrin::kPathSeparator;
 
 namespace
 {
@@ -41,16 +45,48 @@ bool Before(const Entry& a, const Entry& b)
         return order < 0;
     const auto after = [](const Entry& e, std::size_t at) {
         return at < e.name.size() ? static_cast<unsigned char>(e.name[at])
-                                  : (e.folder ? static_cast<unsigned char>(platform::kPathSeparator)
+                                  : (e.folder ? static_cast<unsigned char>(kPathSeparator)
                                               : -1);
     };
     return after(a, common) < after(b, common);
 }
 
+// Which folder it is, as the system tells.
+struct Identity
+{
+    std::uint64_t device = 0;
+    std::uint64_t identity = 0;
+    bool operator==(const Identity& other) const
+    {
+        return device == other.device && identity == other.identity;
+    }
+};
+
+// Opens a folder to list and tells which it is.
+int OpenFolder(const platform::Folder* in, const std::string& name, bool followLinks,
+               platform::Folder& folder, Identity& identity)
+{
+    platform::Folder opened;
+    if (const int error = platform::OpenFolderToList(in, name, followLinks, opened))
+        return error;
+    platform::FileFacts facts;
+    if (const int error = platform::Examine(opened.handle, facts))
+        return error;
+    identity = {facts.device, facts.identity};
+    folder = std::move(opened);
+    return 0;
+}
+
+// Whether path ends in a separator (or, on Windows, a drive's "C:").
+bool EndsInFolder(const std::string& path)
+{
+    return !path.empty() && quorrin::FolderOf(path).size() == path.size();
+}
+
 struct Level
 {
     platform::Folder folder; // its handle closed while far above
-    platform::FileIdentity identity;
+    Identity identity;
     std::vector<Entry> entries; // sorted
     std::size_t next = 0;       // the entry being walked is the one before
     std::size_t pathLength = 0; // of the path shown for it
@@ -66,8 +102,7 @@ public:
     WalkResult Run(const std::string& root)
     {
         m_path = root;
-        while (m_path.size() > 1 && platform::FolderLength(m_path) == m_path.size() &&
-               platform::FolderLength(m_path.substr(0, m_path.size() - 1)) == m_path.size() - 1)
+        while (EndsInFolder(m_path) && EndsInFolder(m_path.substr(0, m_path.size() - 1)))
             m_path.pop_back();
         m_bare = root.empty();
         if (!Enter(root.empty() ? "." : root, true, 0))
@@ -82,9 +117,8 @@ public:
             }
             const Entry& entry = top.entries[top.next++];
             const std::size_t before = m_path.size();
-            if (!(m_bare && m_levels.size() == 1) &&
-                platform::FolderLength(m_path) != m_path.size())
-                m_path += platform::kPathSeparator;
+            if (!(m_bare && m_levels.size() == 1) && !EndsInFolder(m_path))
+                m_path += kPathSeparator;
             m_path += entry.name;
             if (entry.error)
                 m_visitor.Problem(m_path, std::strerror(entry.error), false);
@@ -107,7 +141,7 @@ private:
         Level level;
         level.pathLength = pathLength;
         const platform::Folder* in = m_levels.empty() ? nullptr : &m_levels.back().folder;
-        int error = platform::OpenFolder(in, name, followLink, level.folder, level.identity);
+        int error = OpenFolder(in, name, followLink, level.folder, level.identity);
         if (error && m_levels.empty())
             return false;
         for (const Level& above : m_levels)
@@ -136,16 +170,18 @@ private:
 
     int List(Level& level)
     {
-        const int error = platform::ListFolder(level.folder, [&](const char* name,
-                                                                 platform::EntryKind kind) {
-            using Kind = platform::EntryKind;
+        const int error = platform::ListFolder(level.folder, [&](const char* name, bool known,
+                                                                 platform::FileKind kind) {
+            using Kind = platform::FileKind;
             int unknown = 0;
-            if (kind == Kind::Unknown || (kind == Kind::Link && m_followLinks))
+            if (!known || (kind == Kind::Link && m_followLinks))
             {
-                unknown = platform::KindOf(level.folder, name, m_followLinks, kind);
+                platform::FileFacts facts;
+                unknown = platform::ExamineIn(level.folder, name, m_followLinks, facts);
                 // Gone since listed, or a link that leads nowhere.
                 if (unknown == ENOENT)
                     return;
+                kind = facts.kind;
             }
             if (unknown || kind == Kind::Folder || (kind == Kind::Regular && IsScriptName(name)))
                 level.entries.push_back({name, kind == Kind::Folder, unknown});
@@ -163,9 +199,9 @@ private:
         if (m_levels.empty() || m_levels.back().folder.handle.IsOpen())
             return;
         Level& top = m_levels.back();
-        platform::FileIdentity identity;
+        Identity identity;
         platform::Folder above;
-        if (platform::OpenFolder(&left.folder, "..", false, above, identity) == 0 &&
+        if (OpenFolder(&left.folder, "..", false, above, identity) == 0 &&
             identity == top.identity)
         {
             top.folder = std::move(above);
@@ -182,8 +218,8 @@ private:
             const Level& parent = m_levels[level - 1];
             platform::Folder next;
             const platform::Folder& from = level == open + 1 ? parent.folder : folder;
-            if (platform::OpenFolder(&from, parent.entries[parent.next - 1].name, m_followLinks,
-                                     next, identity) != 0 ||
+            if (OpenFolder(&from, parent.entries[parent.next - 1].name, m_followLinks, next,
+                           identity) != 0 ||
                 !(identity == m_levels[level].identity))
             {
                 m_visitor.Problem(m_path, "folder moved while being listed", false);
