@@ -6,12 +6,14 @@
 
 #include "CommandListText.h"
 #include "FailureReason.h"
+#include "ListPrinters.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
 #include "TriggerScanner.h"
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -35,21 +37,14 @@ enum class Outcome
 bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
                    ListSink& sink, std::size_t& commands)
 {
-    const std::string lead = options.withFileName ? name + ':' : std::string();
     if (options.count)
-    {
-        quorrin::CommandSink counter;
-        commands = quorrin::ScanScript(bytes, counter);
-        return sink.Text(lead + std::to_string(commands) + '\n');
-    }
-    quorrin::ListFormat format = quorrin::kCommandLineFormat;
-    if (options.lineNumbers)
-        format = {lead, true, ": "};
-    else if (!sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        return false;
-    quorrin::ScanOptions scan;
-    scan.format = &format;
-    commands = quorrin::ScanScript(bytes, sink, scan);
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
+                                       sink);
+    else if (options.lineNumbers)
+        commands = quorrin::ScanScript(
+            bytes, quorrin::NumberedListPrinter(name, options.withFileName), sink);
+    else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
     return !sink.Failed();
 }
 
@@ -89,13 +84,13 @@ public:
     }
 
     // The exit status, once the output file is saved when there is one.
-    int Finish() const
+    int Finish()
     {
         if (m_stopped)
             return 2;
         // When nothing could be read there is no list to save: the earlier
         // output file stays.
-        if (m_options.output && (m_listedScript || !m_failed) && !m_sink.Save())
+        if ((m_listedScript || !m_failed) && !m_sink.Finish())
             return 2;
         return m_failed ? 2 : m_listedCommand ? 0 : 1;
     }
@@ -191,8 +186,8 @@ private:
 
 int ListCommands(const Options& options)
 {
-    ListSink sink(options.output);
-    ScriptRun run(options, sink);
+    const std::unique_ptr<ListSink> sink = MakeListSink(options.output);
+    ScriptRun run(options, *sink);
     // With -r and no script, the current folder.
     const std::size_t arguments = options.scripts.empty() ? 1 : options.scripts.size();
     for (std::size_t i = 0; i < arguments; ++i)

@@ -4,8 +4,6 @@
 #ifndef QUORRIN_CORE_COMMANDLISTTEXT_H
 #define QUORRIN_CORE_COMMANDLISTTEXT_H
 
-#include "TriggerScanner.h"
-
 #include <string>
 #include <string_view>
 
@@ -15,18 +13,15 @@ namespace quorrin
 inline constexpr char kVersionText[] = "v1.0b";
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
 
-// One "COMMAND>> " line, ending in LF, per command.
-inline constexpr ListFormat kCommandLineFormat{kCommandPrefix, false, {}};
-
 struct CommandList
 {
     std::string lines; // the list text
     std::size_t count; // the number of commands
 };
 
-// Scans a script and collects its list text in the given form.
-CommandList CollectCommandList(std::string_view script,
-                               const ListFormat& format = kCommandLineFormat);
+// Scans a script and collects its list text: one "COMMAND>> " line, ending
+// in LF, per command.
+CommandList CollectCommandList(std::string_view script);
 
 // The header of a saved list: a line naming the script (its file name
 // without folder), a TAB line naming the program, and an empty line.
