@@ -32,6 +32,11 @@ public:
     wxMenu* m_fileMenu;
     wxMenu* m_helpMenu;
 
+protected:
+    // The status bar that assistive technology can read.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
 private:
     void OnLoadScript(wxCommandEvent& event);
     void OnSaveCommands(wxCommandEvent& event);

@@ -48,7 +48,11 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
             Navigate(modifiers == wxMOD_SHIFT ? wxNavigationKeyEvent::IsBackward
                                               : wxNavigationKeyEvent::IsForward);
     });
+
+    m_accessible = MakeLogAccessible(*this);
 }
+
+LogWindow::~LogWindow() = default;
 
 bool LogWindow::Failed()
 {

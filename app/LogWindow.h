@@ -18,15 +18,19 @@
 #ifndef QUORRIN_APP_LOGWINDOW_H
 #define QUORRIN_APP_LOGWINDOW_H
 
+#include "Accessibility.h"
+
 #include <wx/stc/stc.h>
 
 #include <cstddef>
+#include <memory>
 
 class LogWindow : public wxStyledTextCtrl
 {
 public:
     LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
               const wxString& name);
+    ~LogWindow() override;
 
     // Appends text at the end, as a text control's << does.
     LogWindow& operator<<(const wxString& text);
@@ -59,6 +63,9 @@ private:
     // After an append that failed inside Scintilla: the length of the text
     // to start again from; -1 otherwise.
     int m_keptLength = -1;
+
+    // What assistive technology reads (Accessibility.h).
+    std::unique_ptr<Accessibility> m_accessible;
 };
 
 #endif
