@@ -1,5 +1,8 @@
 #include "CommandEnumApp.h"
 #include "DisplayText.h"
+#include "WindowCommandLine.h"
+
+#include <wx/msgout.h>
 
 #ifdef __WXMSW__
 // Windows hands the toolkit the arguments as its own strings already.
@@ -11,9 +14,15 @@ int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
     ArgumentsText arguments(argc, argv);
-    const int answered = CommandEnumApp::AnswerWithoutWindow(arguments.Count(), arguments.Values());
-    if (answered >= 0)
-        return answered;
+    // Read before the toolkit starts, so that the answers need no display;
+    // the toolkit has no message output of its own yet.
+    wxMessageOutputStderr errors;
+    wxMessageOutput* const before = wxMessageOutput::Set(&errors);
+    const WindowCommandLine commandLine(arguments.Count(), arguments.Values());
+    wxMessageOutput::Set(before);
+    if (commandLine.GetExitStatus() >= 0)
+        return commandLine.GetExitStatus();
+    wxApp::SetInstance(new CommandEnumApp(commandLine));
     return wxEntry(arguments.Count(), arguments.Values());
 }
 #endif
