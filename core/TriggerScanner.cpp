@@ -124,7 +124,7 @@ public:
     void AddSlot() override
     {
         const std::size_t bytes = std::min(m_chunkBytes, m_script.size());
-        m_results.emplace_back(bytes, 2 * bytes + kPrintReach);
+        m_results.emplace_back(bytes, m_printer.TextRoom(bytes) + kPrintReach);
     }
 
     void AddWorker() override
