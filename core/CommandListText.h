@@ -4,13 +4,15 @@
 #ifndef QUORRIN_CORE_COMMANDLISTTEXT_H
 #define QUORRIN_CORE_COMMANDLISTTEXT_H
 
+#include "QuorrinVersion.h"
+
 #include <string>
 #include <string_view>
 
 namespace quorrin
 {
 
-inline constexpr char kVersionText[] = "v1.0b";
+inline constexpr char kVersionText[] = "v" QUORRIN_VERSION_STRING;
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
 
 struct CommandList
