@@ -112,7 +112,7 @@ SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
     platform::FileFacts facts;
     if (const int error = platform::Examine(file, facts))
         return {SaveStatus::OpenError, error};
-    const std::uint64_t expected = facts.sizeIsContent ? facts.size : 0;
+    const std::uint64_t expected = platform::SizeIsContent(file) ? facts.size : 0;
     std::string earlier;
     if (const int error = ReadToEnd(file, expected, earlier))
         return {SaveStatus::OpenError, error};

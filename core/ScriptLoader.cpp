@@ -79,7 +79,7 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     const bool examined = platform::Examine(file, facts) == 0;
     // A made-up size (sysfs, procfs) is no size: the file is read to its
     // end like a stream.
-    const std::uint64_t size = examined && facts.sizeIsContent ? facts.size : 0;
+    const std::uint64_t size = examined && platform::SizeIsContent(file) ? facts.size : 0;
     testhooks::Reached(testhooks::kReadSized);
     if (size > 0)
     {

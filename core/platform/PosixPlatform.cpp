@@ -89,7 +89,7 @@ void FactsOf(const struct stat& info, FileFacts& facts)
 
 // False on the file systems whose files the kernel makes as they are read,
 // whose sizes say nothing of what a read gives.
-bool SizeIsContent(int fd)
+bool SizeOnDiskIsContent(int fd)
 {
 #ifdef __linux__
     struct statfs info = {};
@@ -341,8 +341,12 @@ int Examine(const File& file, FileFacts& facts)
     if (::fstat(Fd(file), &info) != 0)
         return errno;
     FactsOf(info, facts);
-    facts.sizeIsContent = !S_ISREG(info.st_mode) || SizeIsContent(Fd(file));
     return 0;
+}
+
+bool SizeIsContent(const File& file)
+{
+    return SizeOnDiskIsContent(Fd(file));
 }
 
 int ExamineName(const char* path, bool followLinks, FileFacts& facts)
@@ -774,7 +778,8 @@ int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept)
 
 int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder)
 {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY |
+                      (followLinks ? 0 : O_NOFOLLOW);
     const int fd = AboveStandard(::openat(in ? Fd(in->handle) : AT_FDCWD, name.c_str(), flags));
     if (fd < 0)
         return errno;

@@ -160,6 +160,11 @@ int Examine(const File& file, FileFacts& facts)
     return 0;
 }
 
+bool SizeIsContent(const File&)
+{
+    return true;
+}
+
 int ExamineName(const char* path, bool, FileFacts& facts)
 {
     // Opened only to look at, with no access asked; backup semantics let a
