@@ -1,5 +1,6 @@
 #include "ListSink.h"
 
+#include "FailureReason.h"
 #include "Report.h"
 #include "SafeFileWriter.h"
 
@@ -105,9 +106,7 @@ bool ListSink::Save() const
     const quorrin::SaveResult saved = quorrin::SaveFile(m_file, pieces);
     if (saved.status != quorrin::SaveStatus::Ok)
     {
-        // Memory running out is reported as everywhere else.
-        ReportFailure(m_file, saved.error == ENOMEM ? "script too large for memory"
-                                                    : std::strerror(saved.error));
+        ReportFailure(m_file, quorrin::FailureReason(saved.error));
         return false;
     }
     return true;

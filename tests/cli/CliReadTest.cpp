@@ -20,7 +20,7 @@ ProgramResult RunChanging(const std::vector<std::string>& args, const char* stag
                           const std::function<void()>& change)
 {
     return RunProgram(
-        CommandsProgram(), args, [stage] { ::setenv("QUORRIN_TEST_READ_PAUSE", stage, 1); },
+        CommandsTestBuild(), args, [stage] { ::setenv("QUORRIN_TEST_READ_PAUSE", stage, 1); },
         change);
 }
 

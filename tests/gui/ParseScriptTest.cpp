@@ -1,8 +1,9 @@
 // Loading a script through the real application object: the log, the state
 // and the result, for scripts that load and for files that must not.
+#include "EnvironmentHooks.h"
 #include "GuiTest.h"
-#include "ScriptReader.h"
 #include "TestFiles.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -172,14 +173,15 @@ TEST_F(ParseScriptTest, ScriptCutShortWhileReadIsAFailedRead)
     LoadEarlierScript();
     const std::string path = m_dir.Write("cut.ipt", std::string(100000, ' ') + "CHATSTR == IF MSG");
     // Cut once its size is taken: fewer bytes come than it held.
-    quorrin::SetReadHookForTests([&](const char* stage) {
-        if (std::string(stage) == "sized")
+    quorrin::testhooks::SetObserver([&](std::string_view point) {
+        if (point == quorrin::testhooks::kReadSized)
         {
-            ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+            EXPECT_EQ(::truncate(path.c_str(), 1000), 0);
         }
+        return false;
     });
     EXPECT_EQ(Load(path, 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
-    quorrin::SetReadHookForTests({});
+    WatchEnvironmentHooks();
     ExpectEarlierScriptKept();
 }
 #endif
