@@ -309,17 +309,6 @@ private:
 
 ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {}
 
-wxString ScriptDecoder::operator()(std::string_view bytes) const
-{
-    wxString text;
-    if (m_utf8)
-        text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = From1252(bytes);
-    ShowControls(text);
-    return text;
-}
-
 void ScriptDecoder::AppendShown(std::string_view bytes, std::string& shown) const
 {
     const std::array<ShownByte, 256>& table = ShownBytesFor(m_utf8);

@@ -23,8 +23,7 @@ public:
     // Decides the encoding once, from the whole script. Any thread may decode.
     explicit ScriptDecoder(std::string_view script);
 
-    wxString operator()(std::string_view bytes) const;
-    // The same text in UTF-8, appended to shown, as the log holds it.
+    // The text of bytes in UTF-8, as the log holds it, appended to shown.
     void AppendShown(std::string_view bytes, std::string& shown) const;
     // How many bytes AppendShown adds for bytes.
     std::size_t ShownLength(std::string_view bytes) const;

@@ -23,8 +23,16 @@ struct Aside
 {
     std::function<void()> work;
     std::exception_ptr failure;
-    // Set when the end could not be told by an event: no memory to queue it.
-    std::atomic<bool> untold{false};
+    // Where the end of the work stands: the toolkit asks that a handler's
+    // queue be turned only when it holds an event, and queueing one may
+    // find no memory.
+    enum End
+    {
+        Running,
+        Queued,
+        Untold,
+    };
+    std::atomic<End> end{Running};
     std::mutex mutex;
     // Null once the load has gone on without the work.
     wxEvtHandler* receiver = nullptr;
@@ -46,10 +54,11 @@ void RunWork(const std::shared_ptr<Aside>& aside)
     try
     {
         wxQueueEvent(aside->receiver, new wxThreadEvent());
+        aside->end = Aside::Queued;
     }
     catch (...)
     {
-        aside->untold = true;
+        aside->end = Aside::Untold;
     }
 }
 
@@ -139,19 +148,23 @@ bool LoadInProgress::RunAside(std::function<void()> work)
         }
     };
     // The end of the work comes as an event to the receiver, which the wait
-    // turns along with the toolkit's own; the rest of the program's events
-    // wait, as they would expect the load done.
+    // turns along with the toolkit's own events; the rest of the program's
+    // events wait, as they would expect the load done.
     try
     {
-        while (!ended && !aside->untold)
+        while (!ended)
         {
             if (!AnswerInput())
             {
                 letGo();
                 return false;
             }
-            receiver.ProcessPendingEvents();
-            if (!ended)
+            const Aside::End end = aside->end;
+            if (end == Aside::Queued)
+                receiver.ProcessPendingEvents();
+            else if (end == Aside::Untold)
+                ended = true;
+            else
                 wxMilliSleep(1);
         }
     }
