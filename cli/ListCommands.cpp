@@ -6,11 +6,13 @@
 
 #include "CommandListText.h"
 #include "FailureReason.h"
+#include "ListPrinters.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
 #include "TriggerScanner.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -33,24 +35,11 @@ bool PutScriptList(const Options& options, const std::string& name, std::string_
                    ListSink& sink)
 {
     if (options.count)
-    {
-        quorrin::CommandSink counter;
-        return sink.Text(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
-    }
-    std::string prefix;
-    quorrin::ListFormat format = quorrin::kCommandLineFormat;
-    if (options.lineNumbers)
-    {
-        prefix = name + ':';
-        format = {prefix, true, ": "};
-    }
-    else if (!sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-    {
-        return false;
-    }
-    quorrin::ScanOptions scan;
-    scan.format = &format;
-    quorrin::ScanScript(bytes, sink, scan);
+        quorrin::ScanScript(bytes, quorrin::CountPrinter(name), sink);
+    else if (options.lineNumbers)
+        quorrin::ScanScript(bytes, quorrin::NumberedListPrinter(name), sink);
+    else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
+        quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
     return !sink.Failed();
 }
 
@@ -110,7 +99,7 @@ std::vector<FoundScript> ScriptsOf(const Options& options, const std::string& ar
 
 int ListCommands(const Options& options)
 {
-    ListSink sink(options.output);
+    const std::unique_ptr<ListSink> sink = MakeListSink(options.output);
     bool listed = false;
     bool failed = false;
     for (const std::string& argument : options.scripts)
@@ -122,7 +111,7 @@ int ListCommands(const Options& options)
                 failed = true;
                 continue;
             }
-            switch (ListScript(options, found.path, sink))
+            switch (ListScript(options, found.path, *sink))
             {
             case Outcome::Listed:
                 listed = true;
@@ -137,7 +126,7 @@ int ListCommands(const Options& options)
         }
     // When nothing could be read there is no list to save: the earlier
     // output file stays.
-    if (options.output && (listed || !failed) && !sink.Save())
+    if ((listed || !failed) && !sink->Finish())
         return 1;
     return failed ? 1 : 0;
 }

@@ -16,6 +16,12 @@ std::string FailureReason(int error)
         return "changed while being read";
     case kNotRegularFile:
         return "not a regular file";
+    case kStandardInputClosed:
+        return "standard input is closed";
+    case kStandardOutputClosed:
+        return "standard output is closed";
+    case kStandardErrorClosed:
+        return "standard error is closed";
     default:
         return std::strerror(error);
     }

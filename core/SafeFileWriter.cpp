@@ -1,5 +1,6 @@
 #include "SafeFileWriter.h"
 
+#include "FailureReason.h"
 #include "FileReading.h"
 #include "Paths.h"
 #include "TestHooks.h"
@@ -90,10 +91,11 @@ SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
     platform::FileFacts facts;
     if (const int error = platform::Examine(file, facts))
         return {SaveStatus::OpenError, error};
+    const std::uint64_t expected = facts.sizeIsContent ? facts.size : 0;
     std::string earlier;
-    if (const int error = ReadToEnd(file, facts.size, earlier))
+    if (const int error = ReadToEnd(file, expected, earlier))
         return {SaveStatus::OpenError, error};
-    if (earlier.size() < facts.size)
+    if (earlier.size() < expected)
         return {SaveStatus::OpenError, EIO};
 
     std::uint64_t size = 0;
@@ -304,6 +306,9 @@ SaveResult WriteThrough(platform::File& file, const Pieces& pieces)
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
+constexpr int kStandardClosed[] = {kStandardInputClosed, kStandardOutputClosed,
+                                   kStandardErrorClosed};
+
 // The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
@@ -331,8 +336,12 @@ SaveResult Save(const char* path, const Pieces& pieces)
         if (NamesOwnDescriptor(current, number))
         {
             platform::File descriptor;
-            if (const int error = platform::DuplicateForWriting(number, descriptor))
+            if (int error = platform::DuplicateForWriting(number, descriptor))
+            {
+                if (error == ENOENT && number <= 2)
+                    error = kStandardClosed[number];
                 return {SaveStatus::OpenError, error};
+            }
             return WriteThrough(descriptor, pieces);
         }
         platform::FileFacts facts;

@@ -76,7 +76,10 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     // A size the system does not know (0 for some special files) is found
     // by reading.
     platform::FileFacts facts;
-    const std::uint64_t size = platform::Examine(file, facts) == 0 ? facts.size : 0;
+    const bool examined = platform::Examine(file, facts) == 0;
+    // A made-up size (sysfs, procfs) is no size: the file is read to its
+    // end like a stream.
+    const std::uint64_t size = examined && facts.sizeIsContent ? facts.size : 0;
     testhooks::Reached(testhooks::kReadSized);
     if (size > 0)
     {

@@ -66,7 +66,10 @@ enum class FileKind
 struct FileFacts
 {
     FileKind kind = FileKind::Other;
-    std::uint64_t size = 0;  // as the system reports it; 0 also where it does not know
+    std::uint64_t size = 0; // as the system reports it; 0 also where it does not know
+    // Whether size is what reading the file gives: not so on file systems
+    // that the kernel makes up as they are read (procfs, sysfs and the like).
+    bool sizeIsContent = true;
     std::uint64_t links = 1; // the names the file has
     // Which file it is: two equal pairs are one file (device and inode; on
     // Windows volume serial number and file index).

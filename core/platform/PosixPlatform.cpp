@@ -14,6 +14,9 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -28,11 +31,29 @@ int Fd(const File& file)
     return static_cast<int>(file.Native());
 }
 
+// The first descriptor that is not standard input, output or error.
+constexpr int kFirstOwn = 3;
+
+// A descriptor of a file of our own never takes the number of a standard
+// one that the process was started without: what is written to standard
+// output must not reach it, and a path naming standard output must not name
+// it. A new descriptor is moved above them; -1 stays -1, with errno.
+int AboveStandard(int fd)
+{
+    if (fd < 0 || fd >= kFirstOwn)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstOwn);
+    const int error = errno;
+    static_cast<void>(::close(fd));
+    errno = error;
+    return moved;
+}
+
 // Opens without blocking, then makes the descriptor blocking again, so that
 // later reads and writes wait as usual.
 int OpenNonBlocking(const char* path, int flags, File& file)
 {
-    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = AboveStandard(::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd < 0)
         return errno;
     File opened(fd);
@@ -56,6 +77,37 @@ void FactsOf(const struct stat& info, FileFacts& facts)
     facts.mode = static_cast<std::uint32_t>(info.st_mode);
     facts.owner = static_cast<std::uint32_t>(info.st_uid);
     facts.group = static_cast<std::uint32_t>(info.st_gid);
+}
+
+// False on the file systems whose files the kernel makes as they are read,
+// whose sizes say nothing of what a read gives.
+bool SizeIsContent(int fd)
+{
+#ifdef __linux__
+    struct statfs info = {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case 0x9fa0UL:     // procfs
+    case 0x62656572UL: // sysfs
+    case 0x64626720UL: // debugfs
+    case 0x74726163UL: // tracefs
+    case 0x73636673UL: // securityfs
+    case 0x62656570UL: // configfs
+    case 0x0027e0ebUL: // cgroup
+    case 0x63677270UL: // cgroup2
+    case 0xcafe4a11UL: // bpf
+    case 0xde5e81e4UL: // efivarfs
+    case 0x6165676cUL: // pstore
+        return false;
+    default:
+        return true;
+    }
+#else
+    static_cast<void>(fd);
+    return true;
+#endif
 }
 
 // Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
@@ -245,6 +297,7 @@ int Examine(const File& file, FileFacts& facts)
     if (::fstat(Fd(file), &info) != 0)
         return errno;
     FactsOf(info, facts);
+    facts.sizeIsContent = !S_ISREG(info.st_mode) || SizeIsContent(Fd(file));
     return 0;
 }
 
@@ -265,7 +318,7 @@ int OpenForReading(const char* path, File& file)
 
 int OpenStandardInput(File& file)
 {
-    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, kFirstOwn);
     if (fd < 0)
         return errno;
     file = File(fd);
@@ -449,7 +502,7 @@ int DuplicateForWriting(int number, File& file)
         return ENOENT;
     if ((flags & O_ACCMODE) == O_RDONLY)
         return EBADF;
-    const int copy = ::fcntl(number, F_DUPFD_CLOEXEC, 0);
+    const int copy = ::fcntl(number, F_DUPFD_CLOEXEC, kFirstOwn);
     if (copy < 0)
         return errno;
     file = File(copy);
@@ -510,7 +563,7 @@ int OpenFolder(std::string_view path, Folder& folder)
     constexpr int kPlaceOnly = O_RDONLY;
 #endif
     const std::string name(path.empty() ? std::string_view(".") : path);
-    const int fd = ::open(name.c_str(), kPlaceOnly | O_DIRECTORY | O_CLOEXEC);
+    const int fd = AboveStandard(::open(name.c_str(), kPlaceOnly | O_DIRECTORY | O_CLOEXEC));
     if (fd < 0)
         return errno;
     folder.handle = File(fd);
@@ -533,7 +586,8 @@ int CreateUnnamed(const Folder& folder, File& file)
 #ifdef O_TMPFILE
     // 0666, so that the kernel applies the umask, and any default ACL of the
     // folder, exactly as for any newly created file.
-    const int fd = ::openat(Fd(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = AboveStandard(
+        ::openat(Fd(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd < 0)
     {
         // EISDIR: a kernel older than unnamed files.
@@ -560,10 +614,17 @@ int CreatePending(const Folder& folder, const std::string& name, File& file)
     if (name.size() > NAME_MAX)
         return ENAMETOOLONG;
     const StopSignalsHeld held;
-    const int fd = ::openat(Fd(folder.handle), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
+    const int created = ::openat(Fd(folder.handle), name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (created < 0)
         return errno;
+    const int fd = AboveStandard(created);
+    if (fd < 0)
+    {
+        const int error = errno;
+        static_cast<void>(::unlinkat(Fd(folder.handle), name.c_str(), 0));
+        return error;
+    }
     file = File(fd);
     WatchName(folder, name);
     return 0;

@@ -2,11 +2,10 @@
 // reported as changed (never a crash, even when mapped pages vanish under the
 // scan), one that grows is read to the end it has.
 #include "ScriptLoader.h"
-#include "CommandListText.h"
 #include "FailureReason.h"
 #include "GeneratedScripts.h"
 #include "ScanCollector.h"
-#include "ScanSteps.h"
+#include "ScanTuning.h"
 #include "TestFiles.h"
 #include "TestHooks.h"
 #include "platform/Platform.h"
@@ -96,11 +95,8 @@ TEST_P(ScriptChanges, ShrinkingIsChangedGrowingIsReadToItsEnd)
     {
         // Scanned on several threads, so that a vanished page can be met on
         // any of them.
-        const quorrin::ScanTuning tuning{quorrin::FastestVectorPath(), std::size_t{64} * 1024, 4};
-        quorrin::ScanOptions options;
-        options.tuning = &tuning;
-        options.format = &quorrin::kCommandLineFormat;
-        ScanCollect(bytes, options);
+        const quorrin::ScanTuning tuning{&quorrin::FastestKernelSet(), std::size_t{64} * 1024, 4};
+        ScanCollect(bytes, quorrin::PlainListPrinter(), tuning);
         // Where the pages went, zeros stand.
         if (c.change == Change::Shrink && c.point == quorrin::testhooks::kReadLoaded)
         {
