@@ -120,6 +120,7 @@ public:
     {
     }
 
+    bool PrintsEntries() const final { return false; }
     std::size_t EntryRoom(std::size_t) const final { return 0; }
     char* Head(const TriggerCommand&, char* out) const final { return out; }
     char* Body(std::string_view, std::size_t, std::size_t, char* out) const final { return out; }
