@@ -79,6 +79,13 @@ for p in "${programs[@]}"; do
   [ "$name" = "$p" ] || fail "$p's manual page names '$name'"
 done
 [ -f "$usr/$doc/copyright" ] || fail "no copyright file"
+# The project's licence, word for word as LICENSE has it, in the copyright
+# file and named in the metadata.
+licence=$(sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../LICENSE")
+expat=$(awk '/^License: Expat$/ { on = 1; next } on && !/^ / { exit }
+             on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' "$usr/$doc/copyright")
+[ -n "$licence" ] && [ "$expat" = "$licence" ] || fail "copyright file without LICENSE's Expat text"
+[ "$(xpath 'string(/component/project_license)')" = MIT ] || fail "metainfo names no MIT licence"
 zcat "$usr/$doc/changelog.gz" >"$tmp/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version) ||
   fail "changelog.gz is no Debian changelog"
