@@ -54,7 +54,7 @@ check_mode() { # mode option, root key, program folder, Start menu folder
   registry_value "$uninstall" DisplayName | grep -qF "$product" || fail "no uninstall entry"
 
   local version
-  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r')
+  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r' | head -n 1)
   [ "$version" = "quorrin-commands v1.0b" ] || fail "installed quorrin-commands says: $version"
 
   # As Explorer opens a script: through the association. Wine's own lookup
