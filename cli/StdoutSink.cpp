@@ -2,9 +2,7 @@
 
 #include "Report.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -47,7 +45,7 @@ bool StdoutSink::End()
     m_pending.clear();
     if (std::fflush(stdout) != 0)
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;
@@ -57,7 +55,7 @@ bool StdoutSink::Write(std::string_view text)
 {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;

@@ -14,10 +14,17 @@
 #define QUORRIN_CORE_SCRIPTLOADER_H
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quorrin
 {
+
+namespace platform
+{
+class File;
+struct Folder;
+} // namespace platform
 
 enum class ReadStatus
 {
@@ -50,6 +57,9 @@ public:
     // kNotRegularFile for anything else that is no regular file, or the
     // system's reason (ENOENT, EACCES, ...).
     ReadResult Open(const char* path);
+    // The same for the file name in a folder opened to list (platform's
+    // OpenFolderToList); a link at name is followed only when followLinks.
+    ReadResult OpenIn(const platform::Folder& folder, const std::string& name, bool followLinks);
     // Takes standard input as the script.
     ReadResult OpenStandardInput();
 
@@ -65,6 +75,11 @@ public:
     // The loaded bytes; empty before Load, after a failure and after Finish.
     std::string_view Bytes() const;
 
+    // While the bytes are used: false once the file is known to have lost
+    // bytes since it was loaded (Finish will then say Changed), so that
+    // text made of them is not handed on. Cheap enough to ask per chunk.
+    bool StillWhole() const;
+
     // Once the bytes have been used: Changed when the file has lost bytes
     // since it was loaded, so that what was used is not what it held (mapped
     // bytes past its new end read as zeros); Ok otherwise. Lets go of the
@@ -72,6 +87,8 @@ public:
     ReadResult Finish();
 
 private:
+    ReadResult Take(int openError, platform::File& file);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

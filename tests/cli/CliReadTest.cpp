@@ -1,5 +1,5 @@
 // quorrin-commands given a script that changes while it is read: one that is
-// cut short is a failed read (named, exit 1, no list saved and none printed),
+// cut short is a failed read (named, exit 2, no list saved and none printed),
 // one that grows is listed to the end it has. The tool stops at its pause
 // point for tests, the script is changed, and the tool goes on.
 #include "GeneratedScripts.h"
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -39,7 +40,7 @@ TEST(CliRead, ScriptCutShortWhileReadIsAFailedRead)
             dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
             const ProgramResult r = RunChanging(
                 args, stage, [&] { ASSERT_EQ(::truncate(script.c_str(), 10000), 0); });
-            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.err, "quorrin-commands: " + script + ": changed while being read\n");
             EXPECT_EQ(r.out, "");
             EXPECT_FALSE(std::filesystem::exists(out));
@@ -62,6 +63,41 @@ TEST(CliRead, ScriptGrownBeforeItIsReadIsListedToItsEnd)
     EXPECT_EQ(r.out, before.out + "COMMAND>> CHATSTR \"late\" == IF\n");
 }
 
+// A mapped script cut while its list is made on several threads: its lost
+// pages read as zeros, and no text made of them may reach the output. The
+// tool stops after it has handed on the first piece of the list, the script
+// is cut, and the tool goes on.
+TEST(CliRead, ScriptCutWhileListedWritesNothingItNeverHeld)
+{
+    TempDir dir;
+    const std::string path = dir / "s.ipt";
+    // Long commands: most of a chunk's time goes to making their text, where
+    // a cut turns it to zeros.
+    std::string longCommands;
+    while (longCommands.size() < (std::size_t{16} << 20))
+        longCommands += "CHATSTR \"" + std::string(4000, 'w') + "\" == IF { \"x\" LOCALMSG }\n";
+    // Whether a thread is in the middle of a chunk when the tool stops is
+    // chance: several rounds.
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(round);
+        dir.Write("s.ipt", longCommands);
+        bool cut = false;
+        const ProgramResult r = RunProgram(
+            CommandsTestBuild(), {path}, [] { ::setenv("QUORRIN_TEST_LIST_PAUSE", "1", 1); },
+            [&] {
+                if (!std::exchange(cut, true))
+                {
+                    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+                }
+            });
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "quorrin-commands: " + path + ": changed while being read\n");
+        EXPECT_EQ(r.out.find('\0'), std::string::npos) << "zeros written";
+    }
+}
+
 // sysfs reports a page's size for every attribute and procfs nothing: such a
 // file is read to its end like standard input, never taken as cut short.
 TEST(CliRead, FileWhoseSizeIsNotItsContentIsReadToItsEnd)
@@ -82,7 +118,7 @@ TEST(CliRead, FileWhoseSizeIsNotItsContentIsReadToItsEnd)
         GTEST_SKIP() << "no sysfs file that reports a size here";
     const ProgramResult r = RunProgram(CommandsProgram(), {"-c", path, "/proc/self/status"});
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1); // read whole, and no command in either
     EXPECT_EQ(r.out, path + ":0\n/proc/self/status:0\n");
 }
 
