@@ -37,12 +37,17 @@ enum class Outcome
 bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
                    ListSink& sink, std::size_t& commands)
 {
-    if (options.count)
+    if (options.json && options.count)
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), sink);
+    else if (options.json)
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), sink);
+    else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
                                        sink);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
-            bytes, quorrin::NumberedListPrinter(name, options.withFileName), sink);
+            bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}),
+            sink);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
         commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
     return !sink.Failed();
