@@ -160,6 +160,11 @@ int Examine(const File& file, FileFacts& facts)
     return 0;
 }
 
+bool SizeIsContent(const File&)
+{
+    return true;
+}
+
 int ExamineName(const char* path, bool, FileFacts& facts)
 {
     // Opened only to look at, with no access asked; backup semantics let a
@@ -303,6 +308,28 @@ int OpenForRewrite(const char* path, File& file)
     file = std::move(opened);
     return 0;
 }
+
+// OpenForRewrite shares the file with readers only: a second rewrite
+// cannot open it meanwhile.
+int LockForRewrite(File&)
+{
+    return 0;
+}
+
+int Duplicate(const File& file, File& copy)
+{
+    HANDLE duplicate = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), Handle(file), ::GetCurrentProcess(), &duplicate,
+                           0, FALSE, DUPLICATE_SAME_ACCESS))
+        return LastError();
+    copy = File(reinterpret_cast<std::intptr_t>(duplicate));
+    return 0;
+}
+
+// No signals to catch: a console's Ctrl-C ends the process as a kill does.
+void BeginRewrite(const File&, std::string_view) {}
+
+void EndRewrite() {}
 
 int OpenForWriting(const char* path, File& file)
 {
