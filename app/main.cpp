@@ -1,5 +1,6 @@
 #include "CommandEnumApp.h"
 #include "DisplayText.h"
+#include "ToolkitProcess.h"
 #include "WindowCommandLine.h"
 
 #include <wx/msgout.h>
@@ -13,6 +14,7 @@ wxIMPLEMENT_APP_NO_MAIN(CommandEnumApp);
 int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
+    PrepareProcessForToolkit();
     ArgumentsText arguments(argc, argv);
     // Read before the toolkit starts, so that the answers need no display;
     // the toolkit has no message output of its own yet.

@@ -186,19 +186,19 @@ std::string_view ScriptLoader::Bytes() const
     return m_state->read;
 }
 
-bool ScriptLoader::StillWhole() const
-{
-    if (!m_state || !m_state->mapped.Data())
-        return true;
-    const platform::MappedFile& mapped = m_state->mapped;
-    platform::FileFacts now;
-    return !mapped.CutShort() && platform::Examine(m_state->file, now) == 0 &&
-           now.size >= mapped.Size();
-}
-
 ReadResult ScriptLoader::Finish()
 {
-    const ReadResult result = StillWhole() ? Ok() : Changed();
+    if (!m_state)
+        return Ok();
+    ReadResult result = Ok();
+    const platform::MappedFile& mapped = m_state->mapped;
+    if (mapped.Data())
+    {
+        platform::FileFacts now;
+        if (mapped.CutShort() || platform::Examine(m_state->file, now) != 0 ||
+            now.size < mapped.Size())
+            result = Changed();
+    }
     // Only read: a failed close loses nothing.
     m_state.reset();
     return result;

@@ -189,25 +189,6 @@ int CheckWritable(const char* path);
 // truncating nothing. 0 or the error (EINVAL for no regular file).
 int OpenForRewrite(const char* path, File& file);
 
-// Waits until no other process holds the lock of the open file, then holds
-// it until the file and every duplicate of it are closed, so that rewrites
-// of one file in place come one at a time. 0 or the error: ENOLCK,
-// EOPNOTSUPP or ENOSYS where the file system has no such locks. On Windows
-// 0 at once: a file opened to be rewritten is not shared with writers.
-int LockForRewrite(File& file);
-
-// A second handle of the same open file, sharing its position and its lock.
-// 0 or the error.
-int Duplicate(const File& file, File& copy);
-
-// Keeps earlier, the bytes file held before it is rewritten in place, to
-// write back should the process be stopped by SIGINT, SIGTERM or SIGHUP
-// left at their default action before EndRewrite: the file then holds them
-// again and the process ends by that signal. earlier and file must stay
-// until EndRewrite; one rewrite at a time. Nothing is done on Windows.
-void BeginRewrite(const File& file, std::string_view earlier);
-void EndRewrite();
-
 // Opens something that exists (a FIFO, a device) for writing, failing at
 // once rather than waiting for a reader (ENXIO).
 int OpenForWriting(const char* path, File& file);

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -119,80 +118,28 @@ bool SizeIsContent(int fd)
 }
 
 // Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
-// before it is complete, or a file rewritten in place is neither its earlier
-// self nor whole, those of them that would end the process anyway (left at
-// their default action) get a handler that removes the name or writes the
-// earlier bytes back, and then ends the process by the same signal. Other
-// dispositions (ignored, a handler of the program's own) stay as they are.
+// before it is complete, those of them that would end the process anyway
+// (left at their default action) get a handler that removes the name and
+// then ends the process by the same signal. Other dispositions (ignored, a
+// handler of the program's own) stay as they are.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 std::atomic<int> g_pendingFolder{-1}; // -1 while no name is pending
 char g_pendingName[NAME_MAX + 1];
-std::atomic<int> g_rewritten{-1}; // -1 while no file is being rewritten
-const char* g_earlierBytes = nullptr;
-std::size_t g_earlierSize = 0;
 struct sigaction g_previousActions[kStopSignalCount];
 bool g_handled[kStopSignalCount];
 
-// Only calls that are safe in a signal handler.
-void PutEarlierBack(int fd)
+extern "C" void RemovePendingAndStop(int signal)
 {
-    std::size_t done = 0;
-    while (done < g_earlierSize)
-    {
-        const ssize_t n = ::pwrite(fd, g_earlierBytes + done, g_earlierSize - done,
-                                   static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(g_earlierSize)) == 0)
-        static_cast<void>(::fsync(fd));
-}
-
-extern "C" void OnStopSignal(int signal)
-{
-    const int saved = errno;
     const int folder = g_pendingFolder.load();
     if (folder >= 0)
         static_cast<void>(::unlinkat(folder, g_pendingName, 0));
-    const int rewritten = g_rewritten.load();
-    if (rewritten >= 0)
-        PutEarlierBack(rewritten);
-    errno = saved;
     // Blocked while this handler runs: delivered, with its default action,
     // as soon as it returns.
     static_cast<void>(std::signal(signal, SIG_DFL));
     static_cast<void>(std::raise(signal));
-}
-
-// Call with the stop signals held.
-void HandleStopSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kStopSignals)
-        sigaddset(&action.sa_mask, signal);
-    for (int i = 0; i < kStopSignalCount; ++i)
-    {
-        struct sigaction current = {};
-        g_handled[i] = ::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
-                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
-                       ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
-    }
-}
-
-// Call with the stop signals held.
-void RestoreStopSignals()
-{
-    for (int i = 0; i < kStopSignalCount; ++i)
-        if (std::exchange(g_handled[i], false))
-            ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
 }
 
 // Holds the stop signals back from this thread while the pending name
@@ -217,18 +164,34 @@ private:
 };
 
 // Call with the stop signals held.
-void WatchName(const Folder& folder, const std::string& name)
+bool WatchName(const Folder& folder, const std::string& name)
 {
+    if (name.size() > NAME_MAX)
+        return false;
     std::memcpy(g_pendingName, name.c_str(), name.size() + 1);
     g_pendingFolder.store(Fd(folder.handle));
-    HandleStopSignals();
+    struct sigaction action = {};
+    action.sa_handler = RemovePendingAndStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int i = 0; i < kStopSignalCount; ++i)
+    {
+        struct sigaction current = {};
+        g_handled[i] = ::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
+                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+                       ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
+    }
+    return true;
 }
 
 // Call with the stop signals held.
 void UnwatchName()
 {
     g_pendingFolder.store(-1);
-    RestoreStopSignals();
+    for (int i = 0; i < kStopSignalCount; ++i)
+        if (std::exchange(g_handled[i], false))
+            ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
 }
 
 std::string ProcPathOf(int fd)
@@ -570,39 +533,6 @@ int OpenForRewrite(const char* path, File& file)
         return EINVAL;
     file = std::move(opened);
     return 0;
-}
-
-int LockForRewrite(File& file)
-{
-    while (::flock(Fd(file), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return errno;
-    return 0;
-}
-
-int Duplicate(const File& file, File& copy)
-{
-    const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, kFirstOwn);
-    if (fd < 0)
-        return errno;
-    copy = File(fd);
-    return 0;
-}
-
-void BeginRewrite(const File& file, std::string_view earlier)
-{
-    const StopSignalsHeld held;
-    g_earlierBytes = earlier.data();
-    g_earlierSize = earlier.size();
-    g_rewritten.store(Fd(file));
-    HandleStopSignals();
-}
-
-void EndRewrite()
-{
-    const StopSignalsHeld held;
-    g_rewritten.store(-1);
-    RestoreStopSignals();
 }
 
 int OpenForWriting(const char* path, File& file)

@@ -304,28 +304,6 @@ int OpenForRewrite(const char* path, File& file)
     return 0;
 }
 
-// OpenForRewrite shares the file with readers only: a second rewrite
-// cannot open it meanwhile.
-int LockForRewrite(File&)
-{
-    return 0;
-}
-
-int Duplicate(const File& file, File& copy)
-{
-    HANDLE duplicate = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), Handle(file), ::GetCurrentProcess(), &duplicate,
-                           0, FALSE, DUPLICATE_SAME_ACCESS))
-        return LastError();
-    copy = File(reinterpret_cast<std::intptr_t>(duplicate));
-    return 0;
-}
-
-// No signals to catch: a console's Ctrl-C ends the process as a kill does.
-void BeginRewrite(const File&, std::string_view) {}
-
-void EndRewrite() {}
-
 int OpenForWriting(const char* path, File& file)
 {
     return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
