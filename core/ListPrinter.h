@@ -34,6 +34,11 @@ public:
     // The most bytes one entry takes, for a command of `length` bytes.
     virtual std::size_t EntryRoom(std::size_t length) const = 0;
 
+    // The room for the entries of the commands in `bytes` of script that
+    // is nearly always enough; entries past it are made as they are
+    // delivered, on the calling thread alone.
+    virtual std::size_t TextRoom(std::size_t bytes) const { return 2 * bytes; }
+
     // Writes the entries of commands[0, count) to out, in order, as long as
     // the next one fits in room bytes (out has kPrintSlack more); ends[i] is
     // where entry i ends. Returns the number of entries written.
@@ -50,6 +55,31 @@ public:
     virtual char* Body(std::string_view script, std::size_t from, std::size_t size,
                        char* out) const = 0;
     virtual char* Tail(const TriggerCommand& command, char* out) const = 0;
+
+    // A form may follow an entry's body with the command's bytes once more,
+    // as they are, in a form of its own (JSON: in base64 where they are no
+    // UTF-8). When it does for a command, an entry made in pieces is Head,
+    // Body over the pieces, RawHead, RawBody over the command's bytes in
+    // pieces whose sizes are multiples of 3 but for the last, then Tail;
+    // EntryRoom counts all of it.
+    virtual bool GivesRawBytes(const TriggerCommand& command) const
+    {
+        static_cast<void>(command);
+        return false;
+    }
+    virtual char* RawHead(const TriggerCommand& command, char* out) const
+    {
+        static_cast<void>(command);
+        return out;
+    }
+    virtual char* RawBody(std::string_view script, std::size_t from, std::size_t size,
+                          char* out) const
+    {
+        static_cast<void>(script);
+        static_cast<void>(from);
+        static_cast<void>(size);
+        return out;
+    }
 
     // What follows the last entry, given the number of commands.
     virtual std::string Footer(std::size_t count) const

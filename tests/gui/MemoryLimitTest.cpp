@@ -23,6 +23,9 @@ namespace
 TEST_F(TooLargeScript, ParseScriptLogsItsErrorAndReturnsZero)
 {
     const ChildOutcome outcome = RunLimitedChild(MappedNow() + kHeadroom, [this](int out) {
+        // The copy shares this process's display connection: it must not
+        // turn the event loop, as a load lets the window do while it reads.
+        wxEventLoopBase::SetActive(nullptr);
         const size_t logged = LogText().length();
         const int result = App().ParseScript(m_script);
         const wxString added = LogText().Mid(logged);
