@@ -64,12 +64,17 @@ bool PutScriptList(const Options& options, const std::string& name,
 {
     const std::string_view bytes = script.Bytes();
     WholeScriptText whole(script, sink);
-    if (options.count)
+    if (options.json && options.count)
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), whole);
+    else if (options.json)
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), whole);
+    else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
                                        whole);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
-            bytes, quorrin::NumberedListPrinter(name, options.withFileName), whole);
+            bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}),
+            whole);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
         commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole);
     return !sink.Failed();

@@ -61,7 +61,8 @@ int Run(int argc, char** argv)
     case Options::Action::Help:
         return Print(std::string(kUsage) + kHelp);
     case Options::Action::Version:
-        return Print(std::string(kProgram) + ' ' + quorrin::kVersionText + '\n');
+        return Print(std::string(kProgram) + ' ' + quorrin::kVersionText + '\n' +
+                     quorrin::kLicenceNotice);
     case Options::Action::UsageError:
         ReportFailure(options.error);
         std::fputs(kUsage, stderr);

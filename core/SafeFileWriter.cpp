@@ -216,6 +216,7 @@ public:
     }
 
     platform::File& File() { return m_file; }
+    const platform::Folder& InFolder() const { return m_folder; }
 
     // Syncs the file, closes it and puts it in place of the target, which is
     // at every moment either its earlier self or the new file. 0 or the
@@ -291,9 +292,10 @@ bool OpenToMore(const platform::File& file, const platform::FileFacts& earlier)
 }
 
 // A new file put in place of an existing target keeps the target's mode,
-// owner and group; where it could not keep the owner or group, would break
-// the target's other hard links, or cannot be made in the target's folder
-// for want of permission, the target itself is rewritten.
+// owner and group, access list and extended attributes; where it could not
+// keep one of them, would break the target's other hard links, or cannot be
+// made in the target's folder for want of permission, the target itself is
+// rewritten.
 SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* existing,
                        const Pieces& pieces)
 {
@@ -310,6 +312,14 @@ SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* exi
     }
     if (existing)
     {
+        // The access list first: the mode alone would give the group what
+        // the list's mask allows named users.
+        if (platform::TakeAttributesOf(created.InFolder(), std::string(BaseName(target)),
+                                       created.File()) != 0)
+        {
+            created.Discard();
+            return RewriteInPlace(target, pieces);
+        }
         bool ownerKept = true;
         const int error = testhooks::Reached(testhooks::kSaveModeRefused)
                               ? ENOSYS

@@ -281,6 +281,14 @@ void SyncFolder(const Folder& folder);
 // and group are the earlier ones. 0 or the error of setting the mode.
 int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
 
+// Gives the new file the access control list and the extended attributes of
+// the file called name in folder: those that go with its content and its
+// access, not the security label the system gives each new file. An access
+// list the new file took from its folder, which the earlier file lacks, is
+// removed. 0, or the error of an attribute that could not be read or set
+// (none where the file system keeps no attributes; Windows has nothing to do).
+int TakeAttributesOf(const Folder& folder, const std::string& name, const File& file);
+
 // Walking folders: each is opened inside the one above it, so that no path
 // from where the walk began need fit the system's limit on paths.
 

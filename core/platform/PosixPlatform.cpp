@@ -19,6 +19,9 @@
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/vfs.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 #include <unistd.h>
 #include <utility>
@@ -774,6 +777,113 @@ int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept)
     if (!ownerKept)
         return 0;
     return ::fchmod(Fd(file), earlier.mode & 07777) == 0 ? 0 : errno;
+}
+
+#ifdef __linux__
+namespace
+{
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The attributes that belong to a file's content and access; a security
+// label is the system's to give, and a default list is a folder's.
+bool Carried(std::string_view name)
+{
+    return name == kAccessList || name.rfind("user.", 0) == 0 || name.rfind("trusted.", 0) == 0;
+}
+
+bool NoAttributesHere(int error)
+{
+    return error == ENOTSUP || error == ENODATA;
+}
+
+// The value of name on the file at path, or the error.
+int AttributeValue(const char* path, const char* name, std::string& value)
+{
+    for (;;)
+    {
+        const ssize_t size = ::getxattr(path, name, nullptr, 0);
+        if (size < 0)
+            return errno;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(path, name, value.data(), value.size());
+        if (got >= 0)
+        {
+            value.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) // else it grew in between
+            return errno;
+    }
+}
+
+} // namespace
+#endif
+
+int TakeAttributesOf(const Folder& folder, const std::string& name, const File& file)
+{
+#ifdef __linux__
+    // Read through a handle that needs no permission to read the file: a
+    // write-only file has attributes too.
+    const int fd = ::openat(Fd(folder.handle), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const File earlier(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string names;
+    int error = 0;
+    for (;;)
+    {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+        {
+            error = errno;
+            break;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0)
+        {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+        {
+            error = errno;
+            break;
+        }
+    }
+    if (NoAttributesHere(error))
+        return 0;
+    if (error)
+        return error;
+    bool accessList = false;
+    std::string value;
+    for (std::size_t at = 0; at < names.size();)
+    {
+        const char* const attribute = names.c_str() + at;
+        at += std::strlen(attribute) + 1;
+        if (!Carried(attribute))
+            continue;
+        if ((error = AttributeValue(path.c_str(), attribute, value)))
+        {
+            if (error == ENODATA) // removed in between
+                continue;
+            return error;
+        }
+        if (::fsetxattr(Fd(file), attribute, value.data(), value.size(), 0) != 0)
+            return errno;
+        accessList = accessList || std::strcmp(attribute, kAccessList) == 0;
+    }
+    if (!accessList && ::fremovexattr(Fd(file), kAccessList) != 0 && !NoAttributesHere(errno))
+        return errno;
+    return 0;
+#else
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(file);
+    return 0;
+#endif
 }
 
 int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder)

@@ -460,6 +460,11 @@ int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
     return 0;
 }
 
+int TakeAttributesOf(const Folder&, const std::string&, const File&)
+{
+    return 0;
+}
+
 namespace
 {
 

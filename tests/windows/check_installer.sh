@@ -42,7 +42,7 @@ check_mode() { # mode option, root key, program folder, Start menu folder
   local option=$1 root=$2 folder=$3 menu=$4
   echo "== installing ${option:-for the current user}"
   "$wine" "$installer" /S $option || fail "the installer failed"
-  for file in quorrin-enumerator.exe quorrin-commands.exe README.txt uninstall.exe; do
+  for file in quorrin-enumerator.exe quorrin-commands.exe README.txt LICENSE.txt THIRD-PARTY.txt uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: $folder/$file"
   done
   [ -f "$menu/$product.lnk" ] || fail "no Start menu entry in $menu"
@@ -54,7 +54,7 @@ check_mode() { # mode option, root key, program folder, Start menu folder
   registry_value "$uninstall" DisplayName | grep -qF "$product" || fail "no uninstall entry"
 
   local version
-  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r')
+  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r' | head -n 1)
   [ "$version" = "quorrin-commands v1.0b" ] || fail "installed quorrin-commands says: $version"
 
   # As Explorer opens a script: through the association. Wine's own lookup
