@@ -196,7 +196,9 @@ struct Vectors
         return kNoMatch;
     }
 
-    // One running count from `from` to each command in turn.
+    // One running count from `from` to each command in turn; the last break
+    // before a command is found on the way, so its line's start costs no
+    // second look at the bytes.
     static void NumberLines(const char* data, std::size_t size, std::size_t from,
                             const LinesBefore& before, TriggerCommand* commands, std::size_t count)
     {
@@ -207,21 +209,28 @@ struct Vectors
         {
             TriggerCommand& command = commands[i];
             const std::size_t to = command.offset;
-            const std::size_t counted = at;
             for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
-                breaks += static_cast<std::size_t>(__builtin_popcountll(BreakEnds(data + at)));
+                Take(BreakEnds(data + at), at, breaks, lineStart);
             if (size - at >= kWidth + 1)
-                breaks += static_cast<std::size_t>(__builtin_popcountll(
-                    BreakEnds(data + at) & ((std::uint64_t{1} << (to - at)) - 1)));
+                Take(BreakEnds(data + at) & ((std::uint64_t{1} << (to - at)) - 1), at, breaks,
+                     lineStart);
             else
                 for (; at < to; ++at)
-                    breaks += BreakEndsAt(data, size, at);
+                    Take(BreakEndsAt(data, size, at) ? 1 : 0, at, breaks, lineStart);
             at = to;
-            const std::size_t last = FindLastLineBreak(data, size, counted, to);
-            lineStart = last != kNoMatch ? last + 1 : lineStart;
             command.line = breaks + 1;
             command.lineStart = lineStart;
         }
+    }
+
+    // Counts the breaks that end at the set bits (bit k: at + k) and moves
+    // lineStart past the last of them.
+    static void Take(std::uint64_t bits, std::size_t at, std::size_t& breaks,
+                     std::size_t& lineStart)
+    {
+        breaks += static_cast<std::size_t>(__builtin_popcountll(bits));
+        const std::size_t next = at + 64 - static_cast<std::size_t>(__builtin_clzll(bits | 1));
+        lineStart = bits != 0 ? next : lineStart;
     }
 
     static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks,
