@@ -1,24 +1,25 @@
 #include "CommandEnumApp.h"
 
 #include "CommandEnumFrame.h"
+#include "CommandLineAnswer.h"
 #include "CommandListText.h"
 #include "DisplayText.h"
 #include "ScriptDropTarget.h"
 
-#include <wx/msgout.h>
 #include <wx/panel.h>
 
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
 
 void PrintToStandardOutput(const wxString& text)
 {
-    wxMessageOutputStderr(stdout).Output(text);
+    ShowAnswer(text, false);
 }
 
 } // namespace
@@ -35,8 +36,11 @@ bool CommandEnumApp::OnInit()
     // The toolkit has set its own by now.
     InstallFileNameConversion();
     // The toolkit's command-line parser, through the handlers below.
-    if (!wxApp::OnInit())
-        return false;
+    {
+        ParserReports reports;
+        if (!wxApp::OnInit())
+            return false;
+    }
     if (m_exitWithoutWindow >= 0)
         return true;
 
@@ -78,6 +82,23 @@ bool CommandEnumApp::OnInit()
 void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     DescribeCommandLine(parser);
+#ifdef __WXMSW__
+    // Windows' own way of asking for help; every other word that starts
+    // with '/' is a path.
+    std::vector<wxString> words;
+    bool options = true;
+    for (int i = 0; i < argc; ++i)
+    {
+        const wxString word = argv[i];
+        options = options && word != "--";
+        words.push_back(options && i > 0 && (word == "/?" || word.Lower() == "/h") ? "--help"
+                                                                                    : word);
+    }
+    std::vector<wxChar*> pointers;
+    for (wxString& word : words)
+        pointers.push_back(const_cast<wxChar*>(word.wx_str()));
+    parser.SetCmdLine(static_cast<int>(pointers.size()), pointers.data());
+#endif
 }
 
 void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
@@ -91,6 +112,9 @@ void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
          wxCMD_LINE_PARAM_OPTIONAL},
         wxCMD_LINE_DESC_END};
     parser.SetDesc(options);
+    // Options start with '-' only: on Windows the toolkit takes '/' too,
+    // which would make a path such as /scripts/a.ipt an unknown option.
+    parser.SetSwitchChars("-");
     parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
                    "Given SCRIPT, loads it at start as File > Load would.\n");
 }
@@ -98,8 +122,7 @@ void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
 int CommandEnumApp::AnswerWithoutWindow(int argc, wxChar** argv)
 {
     // The toolkit has no message output of its own yet.
-    wxMessageOutputStderr errors;
-    wxMessageOutput* const before = wxMessageOutput::Set(&errors);
+    ParserReports reports;
     wxCmdLineParser parser(argc, argv);
     DescribeCommandLine(parser);
     int status = -1;
@@ -122,7 +145,6 @@ int CommandEnumApp::AnswerWithoutWindow(int argc, wxChar** argv)
         status = 2;
         break;
     }
-    wxMessageOutput::Set(before);
     return status;
 }
 

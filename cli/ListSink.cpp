@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "SafeFileWriter.h"
+#include "platform/Console.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,7 +92,7 @@ void ListSink::Drop()
 
 bool ListSink::Write(std::string_view text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (!quorrin::platform::WriteText(stdout, text))
     {
         ReportFailure("standard output", std::strerror(errno));
         m_failed = true;

@@ -5,12 +5,15 @@
 
 #include "Options.h"
 
+#include "platform/Console.h"
+
 #include <cstdio>
 #include <string>
 
 inline void ReportFailure(const std::string& file, const std::string& reason)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), reason.c_str());
+    static_cast<void>(quorrin::platform::WriteText(
+        stderr, std::string(kProgram) + ": " + file + ": " + reason + "\n"));
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include "Options.h"
 
 #include "CommandListText.h"
+#include "platform/Console.h"
 #include "platform/Platform.h"
 
 #include <cstdio>
@@ -25,14 +26,15 @@ int main(int argc, char** argv)
     switch (options.action)
     {
     case Options::Action::Help:
-        std::printf("%s%s", kUsage, kHelp);
+        quorrin::platform::WriteText(stdout, std::string(kUsage) + kHelp);
         return 0;
     case Options::Action::Version:
-        std::printf("%s %s\n", kProgram, quorrin::kVersionText);
+        quorrin::platform::WriteText(stdout, std::string(kProgram) + " " + quorrin::kVersionText +
+                                                 "\n");
         return 0;
     case Options::Action::UsageError:
-        std::fprintf(stderr, "%s: %s\n", kProgram, options.error.c_str());
-        std::fputs(kUsage, stderr);
+        quorrin::platform::WriteText(stderr, std::string(kProgram) + ": " + options.error + "\n" +
+                                                 kUsage);
         return 2;
     case Options::Action::List:
         break;

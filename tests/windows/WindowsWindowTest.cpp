@@ -1,13 +1,22 @@
 // The window on Windows: scripts and lists whose names the ANSI code page
 // cannot hold, loaded and saved through the menus' dialogs; the status bar
-// shows the name, the saved header names it in UTF-8.
+// shows the name, the saved header names it in UTF-8. A script path that
+// starts with '/' on the command line loads as any other.
 #include "GuiTest.h"
+#include "RunProgram.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
 #include <wx/testing.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -57,5 +66,57 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsNames,
                          testing::Values("donn\xc3\xa9"
                                          "es",
                                          "\xe6\x97\xa5\xe6\x9c\xac"));
+
+const char kReportVariable[] = "QUORRIN_TEST_REPORT";
+
+// Runs only in a copy of this program that the test below starts with an
+// argument: writes what the window shows once the start-up load has run.
+TEST(CommandLineChild, DISABLED_ReportsWhatTheWindowShows)
+{
+    const char* report = std::getenv(kReportVariable);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(YieldUntil(
+        [] { return LogText().Contains(">> Finished parsing") || LogText().Contains("ERROR>> "); },
+        1000, 5));
+    const auto status = StatusTexts();
+    std::ofstream(report, std::ios::binary)
+        << LogText().utf8_string() << status.first.utf8_string() << '\n'
+        << status.second.utf8_string() << '\n';
+}
+
+TEST(CommandLine, ScriptPathFromTheDriveRootLoads)
+{
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    // Beside this program: Wine takes a path that starts with '/' for a path
+    // of its own system, which the drive of the build folder maps as Windows
+    // maps the root of the current drive.
+    const std::filesystem::path folder = std::filesystem::path(self).parent_path();
+    const std::string name = "rooted-" + std::to_string(::GetCurrentProcessId()) + ".ipt";
+    const std::string script = (folder / name).u8string();
+    std::ofstream(folder / name, std::ios::binary) << "CHATSTR \"a\" == IF LOCALMSG\n";
+    // X:\...\NAME as typed from the root of the current drive: /.../NAME.
+    std::string rooted = script.substr(2);
+    std::replace(rooted.begin(), rooted.end(), '\\', '/');
+    TempDir dir;
+    const std::string report = dir / "report.txt";
+    wchar_t before[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, before);
+    ::SetCurrentDirectoryW(folder.c_str());
+    ::SetEnvironmentVariableA(kReportVariable, report.c_str());
+    const ProgramResult run =
+        RunProgram(wxString(self).utf8_string(),
+                   {"--gtest_also_run_disabled_tests", "--gtest_filter=CommandLineChild.*", rooted});
+    ::SetEnvironmentVariableA(kReportVariable, nullptr);
+    ::SetCurrentDirectoryW(before);
+    std::filesystem::remove(folder / name);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadBytes(report), "Tolvern - Quorrin Command Enumerator v1.0b...\n"
+                                 ">> Quorrin opened successfully; Parsing file for script "
+                                 "commands...\n"
+                                 "COMMAND>> CHATSTR \"a\" == IF\n"
+                                 ">> Finished parsing;\n" +
+                                     name + "\n1 commands\n");
+}
 
 } // namespace
