@@ -1,7 +1,6 @@
 #include "CommandEnumApp.h"
 
 #include "CommandEnumFrame.h"
-#include "CommandLineAnswer.h"
 #include "CommandListText.h"
 #include "DisplayText.h"
 #include "ScriptDropTarget.h"
@@ -12,22 +11,13 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <vector>
-
-namespace
-{
-
-void PrintToStandardOutput(const wxString& text)
-{
-    ShowAnswer(text, false);
-}
-
-} // namespace
 
 LogWindow* g_logWindow = nullptr;
 wxTextCtrl* g_inputControl = nullptr;
 
-CommandEnumApp::CommandEnumApp() : m_commandCount(0), m_frame(nullptr) {}
+CommandEnumApp::CommandEnumApp() = default;
+
+CommandEnumApp::CommandEnumApp(const WindowCommandLine& commandLine) : m_commandLine(commandLine) {}
 
 CommandEnumApp::~CommandEnumApp() = default;
 
@@ -35,13 +25,10 @@ bool CommandEnumApp::OnInit()
 {
     // The toolkit has set its own by now.
     InstallFileNameConversion();
-    // The toolkit's command-line parser, through the handlers below.
-    {
-        ParserReports reports;
-        if (!wxApp::OnInit())
-            return false;
-    }
-    if (m_exitWithoutWindow >= 0)
+    // Unless the program's own entry point read it before the toolkit started.
+    if (!m_commandLine)
+        m_commandLine.emplace(argc, argv);
+    if (m_commandLine->GetExitStatus() >= 0)
         return true;
 
     m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
@@ -64,12 +51,12 @@ bool CommandEnumApp::OnInit()
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     // Once the event loop runs, as a choice in File > Load would come.
-    if (!m_scriptArgument.empty())
+    if (!m_commandLine->GetScript().empty())
         CallAfter([this] {
             // Called outside the handlers that the toolkit guards.
             try
             {
-                m_frame->LoadScript(m_scriptArgument);
+                m_frame->LoadScript(m_commandLine->GetScript());
             }
             catch (...)
             {
@@ -79,105 +66,20 @@ bool CommandEnumApp::OnInit()
     return true;
 }
 
-void CommandEnumApp::OnInitCmdLine(wxCmdLineParser& parser)
-{
-    DescribeCommandLine(parser);
-#ifdef __WXMSW__
-    // Windows' own way of asking for help; every other word that starts
-    // with '/' is a path.
-    std::vector<wxString> words;
-    bool options = true;
-    for (int i = 0; i < argc; ++i)
-    {
-        const wxString word = argv[i];
-        options = options && word != "--";
-        words.push_back(options && i > 0 && (word == "/?" || word.Lower() == "/h") ? "--help"
-                                                                                    : word);
-    }
-    std::vector<wxChar*> pointers;
-    for (wxString& word : words)
-        pointers.push_back(const_cast<wxChar*>(word.wx_str()));
-    parser.SetCmdLine(static_cast<int>(pointers.size()), pointers.data());
-#endif
-}
-
-void CommandEnumApp::DescribeCommandLine(wxCmdLineParser& parser)
-{
-    static const wxCmdLineEntryDesc options[] = {
-        {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
-         wxCMD_LINE_OPTION_HELP},
-        {wxCMD_LINE_SWITCH, nullptr, "version", "show the version and exit", wxCMD_LINE_VAL_NONE,
-         0},
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "SCRIPT", wxCMD_LINE_VAL_STRING,
-         wxCMD_LINE_PARAM_OPTIONAL},
-        wxCMD_LINE_DESC_END};
-    parser.SetDesc(options);
-    // Options start with '-' only: on Windows the toolkit takes '/' too,
-    // which would make a path such as /scripts/a.ipt an unknown option.
-    parser.SetSwitchChars("-");
-    parser.SetLogo("Lists the CHATSTR trigger commands of Iptscrae scripts in a window.\n"
-                   "Given SCRIPT, loads it at start as File > Load would.\n");
-}
-
-int CommandEnumApp::AnswerWithoutWindow(int argc, wxChar** argv)
-{
-    // The toolkit has no message output of its own yet.
-    ParserReports reports;
-    wxCmdLineParser parser(argc, argv);
-    DescribeCommandLine(parser);
-    int status = -1;
-    switch (parser.Parse(false))
-    {
-    case -1:
-        PrintToStandardOutput(parser.GetUsageString());
-        status = 0;
-        break;
-    case 0:
-        if (parser.Found("version"))
-        {
-            PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
-            status = 0;
-        }
-        break;
-    default:
-        // The parser has named the fault; the usage follows it.
-        parser.Usage();
-        status = 2;
-        break;
-    }
-    return status;
-}
-
-bool CommandEnumApp::OnCmdLineParsed(wxCmdLineParser& parser)
-{
-    if (parser.Found("version"))
-    {
-        PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
-        m_exitWithoutWindow = 0;
-    }
-    else if (parser.GetParamCount() > 0)
-        m_scriptArgument = parser.GetParam(0);
-    return true;
-}
-
-bool CommandEnumApp::OnCmdLineHelp(wxCmdLineParser& parser)
-{
-    PrintToStandardOutput(parser.GetUsageString());
-    m_exitWithoutWindow = 0;
-    return true;
-}
-
-bool CommandEnumApp::OnCmdLineError(wxCmdLineParser& parser)
-{
-    // The parser has named the fault; the usage follows it.
-    parser.Usage();
-    m_exitWithoutWindow = 2;
-    return true;
-}
-
 int CommandEnumApp::OnRun()
 {
-    return m_exitWithoutWindow >= 0 ? m_exitWithoutWindow : wxApp::OnRun();
+    const int status = m_commandLine ? m_commandLine->GetExitStatus() : -1;
+    return status >= 0 ? status : wxApp::OnRun();
+}
+
+LogWindow* CommandEnumApp::GetLogWindow() const
+{
+    return g_logWindow;
+}
+
+wxTextCtrl* CommandEnumApp::GetInputControl() const
+{
+    return g_inputControl;
 }
 
 bool CommandEnumApp::OnExceptionInMainLoop()

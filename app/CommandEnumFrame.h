@@ -22,22 +22,25 @@ public:
     CommandEnumFrame(CommandEnumApp* app, const wxString& title, const wxPoint& pos,
                      const wxSize& size);
 
-    // Scans the script at path under the busy cursor; on success the status
-    // bar shows its file name and command count, on failure it keeps its
-    // texts. File > Load and a dropped file both come here.
+    // Scans the script at path under the busy cursor, Load and Save disabled
+    // meanwhile; on success the status bar shows its file name and command
+    // count, on failure it keeps its texts. File > Load, a dropped file and
+    // the command line all come here.
     void LoadScript(const wxString& path);
 
-    CommandEnumApp* m_app;
-    wxMenuBar* m_menuBar;
-    wxMenu* m_fileMenu;
-    wxMenu* m_helpMenu;
-
 private:
+    void EnableLoadAndSave(bool enable);
+
     void OnLoadScript(wxCommandEvent& event);
     void OnSaveCommands(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+
+    CommandEnumApp* m_app;
+    wxMenuBar* m_menuBar;
+    wxMenu* m_fileMenu;
+    wxMenu* m_helpMenu;
 
     wxDECLARE_EVENT_TABLE();
 };

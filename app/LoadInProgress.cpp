@@ -9,20 +9,11 @@ namespace
 
 LoadInProgress* g_runningLoad = nullptr;
 
-void EnableLoadAndSave(CommandEnumFrame* frame, bool enable)
-{
-    if (!frame)
-        return;
-    frame->m_fileMenu->Enable(ID_LoadScript, enable);
-    frame->m_fileMenu->Enable(ID_SaveCommands, enable);
-}
-
 } // namespace
 
 LoadInProgress::LoadInProgress(CommandEnumFrame* frame) : m_frame(frame)
 {
     g_runningLoad = this;
-    EnableLoadAndSave(m_frame, false);
 }
 
 LoadInProgress::~LoadInProgress()
@@ -30,7 +21,6 @@ LoadInProgress::~LoadInProgress()
     g_runningLoad = nullptr;
     if (!m_frame)
         return;
-    EnableLoadAndSave(m_frame, true);
     for (const std::function<void()>& then : m_after)
         m_frame->CallAfter(then);
     if (m_closeRequested)

@@ -1,8 +1,8 @@
 // A script load that lets the window answer input between its steps, so that
 // a large script never freezes it: menus open, the log scrolls, the About box
-// shows. Meanwhile Load and Save are disabled and a dropped file waits for
-// the load to end; a request to close the window ends the load at its next
-// step, and the window closes once the load has let go of the log.
+// shows. Meanwhile a dropped file waits for the load to end; a request to
+// close the window ends the load at its next step, and the window closes once
+// the load has let go of the log.
 // One load runs at a time, on the GUI thread.
 #ifndef QUORRIN_APP_LOADINPROGRESS_H
 #define QUORRIN_APP_LOADINPROGRESS_H
@@ -15,7 +15,7 @@ class CommandEnumFrame;
 class LoadInProgress
 {
 public:
-    // frame may be null: then there is nothing to disable or close.
+    // frame may be null: then there is nothing to close.
     explicit LoadInProgress(CommandEnumFrame* frame);
     ~LoadInProgress();
     LoadInProgress(const LoadInProgress&) = delete;

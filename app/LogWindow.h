@@ -36,9 +36,6 @@ public:
     // report appended in slices does not copy the log again and again.
     void Reserve(std::size_t bytes);
 
-    bool IsMultiLine() const { return true; }
-    bool IsSingleLine() const { return false; }
-
     // As a text control's: the end of the text is a position too.
     bool PositionToXY(long pos, long* x, long* y) const override;
     // Scrolls the view there, as a text control's scroll bar does.

@@ -23,10 +23,30 @@ wxEND_EVENT_TABLE()
 void CommandEnumFrame::LoadScript(const wxString& path)
 {
     wxBusyCursor busy;
-    if (!m_app->ParseScript(path))
+    // The window answers input during a load; their dialogs would not wait.
+    EnableLoadAndSave(false);
+    int loaded = 0;
+    try
+    {
+        loaded = m_app->ParseScript(path);
+    }
+    catch (...)
+    {
+        EnableLoadAndSave(true);
+        throw;
+    }
+    EnableLoadAndSave(true);
+    if (!loaded)
         return;
-    SetStatusText(FileNameShown(m_app->m_fileName), 0);
-    SetStatusText(wxString::Format("%d commands", m_app->m_commandCount), 1);
+    const ScanState& state = m_app->GetState();
+    SetStatusText(FileNameShown(state.GetFileName()), 0);
+    SetStatusText(wxString::Format("%d commands", state.GetCommandCount()), 1);
+}
+
+void CommandEnumFrame::EnableLoadAndSave(bool enable)
+{
+    m_fileMenu->Enable(ID_LoadScript, enable);
+    m_fileMenu->Enable(ID_SaveCommands, enable);
 }
 
 void CommandEnumFrame::OnLoadScript(wxCommandEvent&)

@@ -4,7 +4,7 @@
 
 #include "CommandListText.h"
 #include "Paths.h"
-#include "ScriptReader.h"
+#include "ScriptLoader.h"
 #include "TriggerScanner.h"
 
 #include <algorithm>
@@ -41,6 +41,12 @@ int ReportTooLarge()
     return 0;
 }
 
+int ReportUnreadable()
+{
+    *g_logWindow << "ERROR>> Could not read file;\n";
+    return 0;
+}
+
 } // namespace
 
 // Any allocation of the load, the scan or the report may fail on a large
@@ -51,33 +57,33 @@ try
 {
     LoadInProgress loading(m_frame);
     const std::string pathBytes = FileNameBytes(path);
-    quorrin::platform::File file;
-    if (quorrin::OpenScript(pathBytes.c_str(), file).status != quorrin::ReadStatus::Ok)
+    quorrin::ScriptLoader script;
+    const quorrin::ReadStatus opened = script.Open(pathBytes.c_str()).status;
+    if (opened == quorrin::ReadStatus::TooLarge)
+        return ReportTooLarge();
+    if (opened != quorrin::ReadStatus::Ok)
     {
         *g_logWindow << "ERROR>> Could not open file;\n";
         return 0;
     }
     *g_logWindow << ">> Quorrin opened successfully; Parsing file for script commands...\n";
 
-    std::string bytes;
-    const quorrin::ReadResult read = quorrin::ReadWholeScript(file, bytes);
-    file.Close();
+    const quorrin::ReadResult read = script.Load();
     if (read.status == quorrin::ReadStatus::TooLarge)
         return ReportTooLarge();
     if (read.status != quorrin::ReadStatus::Ok)
-    {
-        *g_logWindow << "ERROR>> Could not read file;\n";
-        return 0;
-    }
+        return ReportUnreadable();
 
     // Each step takes a few tens of milliseconds on the largest scripts.
     if (!loading.AnswerInput())
         return 0;
-    const ScriptDecoder decode(bytes);
+    const ScriptDecoder decode(script.Bytes());
     if (!loading.AnswerInput())
         return 0;
-    quorrin::CommandList list = quorrin::CollectCommandList(bytes);
-    std::string().swap(bytes);
+    quorrin::CommandList list = quorrin::CollectCommandList(script.Bytes());
+    // What was decoded and listed must be what the file held.
+    if (script.Finish().status != quorrin::ReadStatus::Ok)
+        return ReportUnreadable();
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
     if (!loading.AnswerInput() || !ReportLines(list.lines, decode, loading))
         return 0;
@@ -85,9 +91,7 @@ try
                          ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
                          : ">> Finished parsing;\n");
 
-    m_fileName.swap(fileName);
-    m_commandList.swap(list.lines);
-    m_commandCount = static_cast<int>(list.count);
+    m_state.Replace(fileName, std::move(list.lines), static_cast<int>(list.count));
     return 1;
 }
 catch (const std::bad_alloc&)

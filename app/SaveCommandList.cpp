@@ -13,9 +13,9 @@ try
 {
     // The name's bytes as the file system has them, as the command-line tool
     // writes them for the same script.
-    const std::string header = quorrin::CommandListHeader(FileNameBytes(m_fileName));
+    const std::string header = quorrin::CommandListHeader(FileNameBytes(m_state.GetFileName()));
     const quorrin::SaveResult result = quorrin::SaveFile(FileNameBytes(path).c_str(),
-                                                         {header, m_commandList});
+                                                         {header, m_state.GetCommandList()});
     if (result.status == quorrin::SaveStatus::Ok)
     {
         *g_logWindow << ">> Command list saved;\n";

@@ -1,5 +1,6 @@
 #include "CommandEnumApp.h"
 #include "DisplayText.h"
+#include "WindowCommandLine.h"
 
 #ifdef __WXMSW__
 // Windows hands the toolkit the arguments as its own strings already.
@@ -11,9 +12,11 @@ int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
     ArgumentsText arguments(argc, argv);
-    const int answered = CommandEnumApp::AnswerWithoutWindow(arguments.Count(), arguments.Values());
-    if (answered >= 0)
-        return answered;
+    // Read before the toolkit starts, so that the answers need no display.
+    const WindowCommandLine commandLine(arguments.Count(), arguments.Values());
+    if (commandLine.GetExitStatus() >= 0)
+        return commandLine.GetExitStatus();
+    wxApp::SetInstance(new CommandEnumApp(commandLine));
     return wxEntry(arguments.Count(), arguments.Values());
 }
 #endif

@@ -295,7 +295,7 @@ double SlowestAnswer(const Timeline& timeline)
 
 int Measure(CommandEnumApp& app, const Options& options)
 {
-    CommandEnumFrame& frame = *app.m_frame;
+    CommandEnumFrame& frame = *app.GetFrame();
     char folder[] = "/tmp/quorrin-log-bench-XXXXXX";
     if (!::mkdtemp(folder))
     {
@@ -366,7 +366,7 @@ int Measure(CommandEnumApp& app, const Options& options)
 
     // The keys go to the input field, where they do nothing; the pointer
     // rests on the status bar.
-    g_inputControl->SetFocus();
+    app.GetInputControl()->SetFocus();
     rest = Centre(frame.GetStatusBar());
     const wxRect bar = frame.GetMenuBar()->GetScreenRect();
     probe.MovePointer(rest.x, rest.y);
@@ -375,7 +375,7 @@ int Measure(CommandEnumApp& app, const Options& options)
     timeline.RunUntilIdle(300, 5000);
     timeline.End();
     const double rssBefore = StatusMiB("VmRSS");
-    const wxString before = g_logWindow->GetValue();
+    const wxString before = app.GetLogWindow()->GetValue();
     probe.StartTicking(milliseconds(50));
 
     if (options.quitDuringLoad)
@@ -424,7 +424,7 @@ int Measure(CommandEnumApp& app, const Options& options)
     timeline.RunUntilIdle(1000, 150000);
     timeline.End();
     const double rssIdle = StatusMiB("VmRSS");
-    const PixelShares atEnd = SharesOf(PictureOf(g_logWindow));
+    const PixelShares atEnd = SharesOf(PictureOf(app.GetLogWindow()));
     timeline.Current().note = "the log: " + Describe(atEnd);
 
     bool shown = ShowsText(atEnd);
@@ -433,29 +433,29 @@ int Measure(CommandEnumApp& app, const Options& options)
         const char* name;
         long position;
     };
-    const long last = g_logWindow->GetLastPosition();
+    const long last = app.GetLogWindow()->GetLastPosition();
     for (const Scroll& scroll :
          {Scroll{"scroll to the top", 0}, Scroll{"scroll to the middle", last / 2},
           Scroll{"scroll to the end", last}})
     {
         timeline.Begin(scroll.name);
-        g_logWindow->ShowPosition(scroll.position);
+        app.GetLogWindow()->ShowPosition(scroll.position);
         timeline.RunUntilIdle(200, 60000);
         timeline.End();
-        const PixelShares picture = SharesOf(PictureOf(g_logWindow));
+        const PixelShares picture = SharesOf(PictureOf(app.GetLogWindow()));
         shown = shown && ShowsText(picture);
         timeline.Current().note = "the log: " + Describe(picture);
     }
     probe.StopTicking();
     const double rssPeak = StatusMiB("VmHWM");
 
-    const wxString after = g_logWindow->GetValue();
+    const wxString after = app.GetLogWindow()->GetValue();
     const wxString expected =
         before + ">> Quorrin opened successfully; Parsing file for script commands...\n" +
-        wxString::FromUTF8(app.m_commandList) +
-        (app.m_commandCount ? ">> Finished parsing;\n"
-                            : ">> Finished parsing; No commands DIRECTLY "
-                              "using CHATSTR found;\n");
+        wxString::FromUTF8(app.GetState().GetCommandList()) +
+        (app.GetState().GetCommandCount() ? ">> Finished parsing;\n"
+                                          : ">> Finished parsing; No commands DIRECTLY "
+                                            "using CHATSTR found;\n");
     const bool same = after == expected;
 
     timeline.Begin("Alt+X");
@@ -471,7 +471,8 @@ int Measure(CommandEnumApp& app, const Options& options)
                 options.script.empty()
                     ? (options.shape + " " + std::to_string(options.mib) + " MiB").c_str()
                     : options.script.c_str(),
-                scriptBytes, app.m_commandCount, app.m_commandList.size());
+                scriptBytes, app.GetState().GetCommandCount(),
+                app.GetState().GetCommandList().size());
     std::printf("%-22s %12s %13s   %-19s %12s %12s\n", "step", "took", "longest stall",
                 "key median / max", "busy until", "CPU");
     for (const Step& step : timeline.steps)

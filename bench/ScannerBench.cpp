@@ -1,12 +1,11 @@
 // quorrin-bench: the scanner's core path (the scan and the list text) on
 // generated scripts of each shape at 1 to 64 MiB, on one thread with each
-// vector path and on all threads. The throughput should be the same at every
+// kernel set and on all threads. The throughput should be the same at every
 // size: the scan is linear.
 #include "ScriptShapes.h"
 
-#include "CommandListText.h"
-#include "ScanSteps.h"
-#include "TriggerScanner.h"
+#include "ListPrinters.h"
+#include "ScanTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +17,7 @@ namespace
 using quorrin::bench::ScriptShape;
 
 // Takes the list text as a writer would, without keeping it.
-class CountingSink : public quorrin::CommandSink
+class CountingSink : public quorrin::TextSink
 {
 public:
     bool Text(std::string_view text) override
@@ -30,18 +29,27 @@ public:
     std::size_t bytes = 0;
 };
 
+enum class Form
+{
+    Plain,
+    Numbered,
+    Count,
+};
+
 void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
-             quorrin::ScanTuning tuning)
+             quorrin::ScanTuning tuning, Form form)
 {
     const std::string script = quorrin::bench::MakeScript(shape, mib * quorrin::bench::kMiB);
-    quorrin::ScanOptions options;
-    options.format = &quorrin::kCommandLineFormat;
-    options.tuning = &tuning;
+    const quorrin::PlainListPrinter plain;
+    const quorrin::NumberedListPrinter numbered("script.ipt");
+    const quorrin::CountPrinter count("script.ipt");
+    const quorrin::ListPrinter* const printers[] = {&plain, &numbered, &count};
+    const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
     std::size_t commands = 0;
     for (auto _ : state)
     {
         CountingSink sink;
-        commands = quorrin::ScanScript(script, sink, options);
+        commands = quorrin::ScanScriptTuned(script, printer, sink, tuning, nullptr);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
     state.counters["commands"] = static_cast<double>(commands);
@@ -50,6 +58,16 @@ void BM_Scan(benchmark::State& state, ScriptShape shape, std::size_t mib,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void Register(const std::string& name, ScriptShape shape, std::size_t mib,
+              const quorrin::ScanTuning& tuning, Form form)
+{
+    benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, tuning, form)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// Scan/SHAPE/SIZE/1thread/SET and Scan/SHAPE/SIZE/NthreadS make the plain
+// list; ScanNumbered/ and ScanCount/ the -n and -c forms on all threads.
 void RegisterAll()
 {
     for (ScriptShape shape : quorrin::bench::kAllShapes)
@@ -57,25 +75,19 @@ void RegisterAll()
         {
             const std::string shapeName = quorrin::bench::ShapeName(shape);
             const std::string size = std::to_string(mib) + "MiB";
-            for (quorrin::VectorPath path : quorrin::kAllVectorPaths)
+            for (const quorrin::KernelSet* set : quorrin::KernelSetsHere())
             {
-                if (!quorrin::VectorPathSupported(path))
-                    continue;
                 std::string name = "Scan/" + shapeName;
-                name += "/" + size + "/1thread/" + quorrin::VectorPathName(path);
-                for (char& c : name)
-                    c = c == ' ' ? '_' : c;
-                const quorrin::ScanTuning one{path, quorrin::DefaultTuning(0).chunkBytes, 1};
-                benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, one)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                name += "/" + size + "/1thread/" + set->name;
+                Register(name, shape, mib, {set, quorrin::DefaultTuning(0).chunkBytes, 1},
+                         Form::Plain);
             }
             const quorrin::ScanTuning all = quorrin::DefaultTuning(mib * quorrin::bench::kMiB);
-            std::string name = "Scan/" + shapeName;
-            name += "/" + size + "/" + std::to_string(all.threads) + "threads";
-            benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape, mib, all)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            const std::string rest = shapeName + "/" + size + "/" + std::to_string(all.threads) +
+                                     "threads";
+            Register("Scan/" + rest, shape, mib, all, Form::Plain);
+            Register("ScanNumbered/" + rest, shape, mib, all, Form::Numbered);
+            Register("ScanCount/" + rest, shape, mib, all, Form::Count);
         }
 }
 

@@ -5,10 +5,14 @@
 #include "ScriptFolders.h"
 
 #include "CommandListText.h"
+#include "FailureReason.h"
+#include "ListPrinters.h"
 #include "Paths.h"
-#include "ScriptReader.h"
+#include "ScriptLoader.h"
 #include "TriggerScanner.h"
 
+#include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -31,58 +35,32 @@ bool PutScriptList(const Options& options, const std::string& name, std::string_
                    ListSink& sink)
 {
     if (options.count)
-    {
-        quorrin::CommandSink counter;
-        return sink.Text(name + ':' + std::to_string(quorrin::ScanScript(bytes, counter)) + '\n');
-    }
-    std::string prefix;
-    quorrin::ListFormat format = quorrin::kCommandLineFormat;
-    if (options.lineNumbers)
-    {
-        prefix = name + ':';
-        format = {prefix, true, ": "};
-    }
-    else if (!sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-    {
-        return false;
-    }
-    quorrin::ScanOptions scan;
-    scan.format = &format;
-    quorrin::ScanScript(bytes, sink, scan);
+        quorrin::ScanScript(bytes, quorrin::CountPrinter(name), sink);
+    else if (options.lineNumbers)
+        quorrin::ScanScript(bytes, quorrin::NumberedListPrinter(name), sink);
+    else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
+        quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
     return !sink.Failed();
-}
-
-quorrin::ReadResult Open(const std::string& script, bool standardInput,
-                         quorrin::platform::File& file)
-{
-    if (!standardInput)
-        return quorrin::OpenScript(script.c_str(), file);
-    const int error = quorrin::platform::OpenStandardInput(file);
-    return {error ? quorrin::ReadStatus::OpenError : quorrin::ReadStatus::Ok, error};
 }
 
 Outcome ListScript(const Options& options, const std::string& script, ListSink& sink)
 {
     const bool standardInput = script == kStandardInputArgument;
     const std::string name = standardInput ? kStandardInputName : script;
-    quorrin::platform::File file;
-    quorrin::ReadResult result = Open(script, standardInput, file);
-    const bool opened = result.status == quorrin::ReadStatus::Ok;
+    quorrin::ScriptLoader loader;
+    quorrin::ReadResult result = standardInput ? loader.OpenStandardInput()
+                                               : loader.Open(script.c_str());
     // Saving the list over its own script would lose the script.
-    if (opened && options.output && quorrin::platform::SameFile(file, options.output))
+    if (result.status == quorrin::ReadStatus::Ok && options.output && loader.IsFile(options.output))
     {
         ReportFailure(options.output, "is the input script");
         return Outcome::IsOutput;
     }
-    // A file is mapped where the system allows; standard input is read.
-    quorrin::ScriptBytes fileBytes;
-    std::string streamBytes;
-    if (opened)
-        result = standardInput ? quorrin::ReadWholeStream(file, streamBytes)
-                               : quorrin::LoadScript(file, fileBytes);
+    if (result.status == quorrin::ReadStatus::Ok)
+        result = loader.Load();
     if (result.status != quorrin::ReadStatus::Ok)
     {
-        ReportFailure(name, quorrin::ReadFailureReason(result));
+        ReportFailure(name, quorrin::FailureReason(result.error));
         return Outcome::Unreadable;
     }
 
@@ -90,20 +68,19 @@ Outcome ListScript(const Options& options, const std::string& script, ListSink& 
     bool put = false;
     try
     {
-        put = PutScriptList(options, name, standardInput ? streamBytes : fileBytes.View(), sink);
+        put = PutScriptList(options, name, loader.Bytes(), sink);
     }
     catch (const std::bad_alloc&)
     {
-        result = {quorrin::ReadStatus::TooLarge, 0};
+        result = {quorrin::ReadStatus::TooLarge, ENOMEM};
     }
-    if (result.status == quorrin::ReadStatus::Ok && !standardInput)
-        result = quorrin::CheckUnchanged(file, fileBytes);
-    // Only read: a failed close loses nothing.
-    static_cast<void>(file.Close());
+    const quorrin::ReadResult finished = loader.Finish();
+    if (result.status == quorrin::ReadStatus::Ok)
+        result = finished;
     if (result.status != quorrin::ReadStatus::Ok)
     {
         sink.Drop();
-        ReportFailure(name, quorrin::ReadFailureReason(result));
+        ReportFailure(name, quorrin::FailureReason(result.error));
         return Outcome::Unreadable;
     }
     return put && sink.End() ? Outcome::Listed : Outcome::OutputFailed;
@@ -122,7 +99,7 @@ std::vector<FoundScript> ScriptsOf(const Options& options, const std::string& ar
 
 int ListCommands(const Options& options)
 {
-    ListSink sink(options.output);
+    const std::unique_ptr<ListSink> sink = MakeListSink(options.output);
     bool listed = false;
     bool failed = false;
     for (const std::string& argument : options.scripts)
@@ -134,7 +111,7 @@ int ListCommands(const Options& options)
                 failed = true;
                 continue;
             }
-            switch (ListScript(options, found.path, sink))
+            switch (ListScript(options, found.path, *sink))
             {
             case Outcome::Listed:
                 listed = true;
@@ -149,7 +126,7 @@ int ListCommands(const Options& options)
         }
     // When nothing could be read there is no list to save: the earlier
     // output file stays.
-    if (options.output && (listed || !failed) && !sink.Save())
+    if ((listed || !failed) && !sink->Finish())
         return 1;
     return failed ? 1 : 0;
 }

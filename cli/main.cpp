@@ -2,12 +2,12 @@
 // the same form as the saved command list, or one SCRIPT:LINE: COMMAND line
 // each with -n, or a SCRIPT:COUNT line per script with -c; with -o the same
 // text goes to a file, saved as the window saves its list.
+#include "Arguments.h"
 #include "ListCommands.h"
 #include "Options.h"
 
 #include "CommandListText.h"
 #include "platform/Console.h"
-#include "platform/Platform.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     // The arguments as the core takes paths (UTF-8 on Windows).
-    std::vector<std::string> arguments = quorrin::platform::Arguments(argc, argv);
+    std::vector<std::string> arguments = ProgramArguments(argc, argv);
     std::vector<char*> pointers;
     pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)

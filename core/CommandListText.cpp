@@ -1,12 +1,15 @@
 #include "CommandListText.h"
 
+#include "ListPrinters.h"
+#include "TriggerScanner.h"
+
 namespace quorrin
 {
 
 namespace
 {
 
-class TextCollector : public CommandSink
+class TextCollector : public TextSink
 {
 public:
     explicit TextCollector(std::string& text) : m_text(text) {}
@@ -22,13 +25,11 @@ private:
 
 } // namespace
 
-CommandList CollectCommandList(std::string_view script, const ListFormat& format)
+CommandList CollectCommandList(std::string_view script)
 {
     CommandList list;
     TextCollector collector(list.lines);
-    ScanOptions options;
-    options.format = &format;
-    list.count = ScanScript(script, collector, options);
+    list.count = ScanScript(script, PlainListPrinter(), collector);
     return list;
 }
 

@@ -4,7 +4,7 @@
 #ifndef QUORRIN_CORE_COMMANDLISTTEXT_H
 #define QUORRIN_CORE_COMMANDLISTTEXT_H
 
-#include "TriggerScanner.h"
+#include "QuorrinVersion.h"
 
 #include <string>
 #include <string_view>
@@ -12,11 +12,8 @@
 namespace quorrin
 {
 
-inline constexpr char kVersionText[] = "v1.0b";
+inline constexpr char kVersionText[] = "v" QUORRIN_VERSION_STRING;
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
-
-// One "COMMAND>> " line, ending in LF, per command.
-inline constexpr ListFormat kCommandLineFormat{kCommandPrefix, false, {}};
 
 struct CommandList
 {
@@ -24,9 +21,9 @@ struct CommandList
     std::size_t count; // the number of commands
 };
 
-// Scans a script and collects its list text in the given form.
-CommandList CollectCommandList(std::string_view script,
-                               const ListFormat& format = kCommandLineFormat);
+// Scans a script and collects its list text: one "COMMAND>> " line, ending
+// in LF, per command.
+CommandList CollectCommandList(std::string_view script);
 
 // The header of a saved list: a line naming the script (its file name
 // without folder), a TAB line naming the program, and an empty line.

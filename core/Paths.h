@@ -1,5 +1,6 @@
-// Splitting a path into its folder and its name; what separates them is the
-// platform's (platform/Platform.h). Paths are bytes, as the core takes them.
+// Paths and text files as each platform writes them: where a path's folder
+// ends and how a line of a saved text file ends. Paths are bytes, as the
+// core takes them.
 #ifndef QUORRIN_CORE_PATHS_H
 #define QUORRIN_CORE_PATHS_H
 
@@ -8,7 +9,16 @@
 namespace quorrin
 {
 
-// The part of a path after its last separator: the file's own name.
+// How a line of a saved text file ends: LF, or CR LF on Windows, as the C
+// library's text mode writes it there.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// The part of a path after its last separator: the file's own name. The
+// separator is '/'; on Windows also '\\', and a drive's "C:" is a folder.
 std::string_view BaseName(std::string_view path);
 
 // The part of a path up to and including its last separator; empty for a

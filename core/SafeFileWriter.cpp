@@ -1,9 +1,13 @@
 #include "SafeFileWriter.h"
 
-#include "ScriptReader.h"
+#include "FailureReason.h"
+#include "FileReading.h"
+#include "Paths.h"
+#include "TestHooks.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -28,7 +32,7 @@ struct Pieces
 // long list is not copied whole.
 int WriteText(platform::File& file, std::string_view text)
 {
-    const std::string_view lineEnd = platform::kLineEnd;
+    const std::string_view lineEnd = kLineEnd;
     if (lineEnd == "\n")
         return platform::WriteAll(file, text);
     constexpr std::size_t kPiece = std::size_t{64} * 1024;
@@ -59,7 +63,7 @@ std::uint64_t TextSize(std::string_view text)
     std::uint64_t lines = 0;
     for (const char c : text)
         lines += c == '\n';
-    return text.size() + lines * (platform::kLineEnd.size() - 1);
+    return text.size() + lines * (kLineEnd.size() - 1);
 }
 
 // A new file gets a pause point for tests after its first piece, when it is
@@ -72,7 +76,7 @@ int WritePieces(platform::File& file, const Pieces& pieces, bool newFile = false
         if (const int error = WriteText(file, piece))
             return error;
         if (newFile && std::exchange(first, false))
-            platform::PausePointForTests();
+            testhooks::Reached(testhooks::kSaveWriting);
     }
     return 0;
 }
@@ -82,12 +86,17 @@ int WritePieces(platform::File& file, const Pieces& pieces, bool newFile = false
 SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
 {
     platform::File file;
-    if (const int error = platform::OpenForRewrite(target, file))
+    if (const int error = platform::OpenForRewrite(target.c_str(), file))
         return {SaveStatus::OpenError, error};
+    platform::FileFacts facts;
+    if (const int error = platform::Examine(file, facts))
+        return {SaveStatus::OpenError, error};
+    const std::uint64_t expected = facts.sizeIsContent ? facts.size : 0;
     std::string earlier;
-    const ReadResult read = ReadWholeScript(file, earlier);
-    if (read.status != ReadStatus::Ok)
-        return {SaveStatus::OpenError, read.status == ReadStatus::TooLarge ? ENOMEM : read.error};
+    if (const int error = ReadToEnd(file, expected, earlier))
+        return {SaveStatus::OpenError, error};
+    if (earlier.size() < expected)
+        return {SaveStatus::OpenError, EIO};
 
     std::uint64_t size = 0;
     for (std::string_view piece : pieces)
@@ -113,38 +122,176 @@ SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
     return {SaveStatus::WriteError, error};
 }
 
-// Removes the new file on every way out but a successful commit, an
-// exception included.
-class UncommittedFile
+// A name for a new file beside target: hidden, after the target, and short
+// enough that it still fits in a name of the folder.
+std::string FreshName(std::string_view target, int attempt)
+{
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string_view base = BaseName(target);
+    if (base.size() > 200)
+    {
+        // Not cutting a UTF-8 character in two.
+        std::size_t end = 200;
+        while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80)
+            --end;
+        base = base.substr(0, end);
+    }
+    std::uint64_t bits = platform::RandomBits() ^
+                         (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
+    // Spread a clock's low bits over all of them (splitmix64's finish).
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBULL;
+    bits ^= bits >> 31;
+    std::string name = ".";
+    name += base;
+    name += '.';
+    for (int i = 0; i < 8; ++i, bits /= 62)
+        name += kLetters[bits % 62];
+    return name;
+}
+
+constexpr int kNameAttempts = 100;
+
+// A new file being made beside its target. Until it is committed, a process
+// that ends leaves none of it behind: it has no name where the system allows
+// it, and otherwise a name the platform removes should the process end.
+class NewFile
 {
 public:
-    ~UncommittedFile()
+    explicit NewFile(const std::string& target) : m_target(target) {}
+    ~NewFile() { Discard(); }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // 0 or the error.
+    int OpenFolder() { return platform::OpenFolder(FolderOf(m_target), m_folder); }
+
+    // In the folder opened. 0 or the error.
+    int Create()
     {
-        if (!m_committed)
-            platform::Discard(m_created);
+        int error = EOPNOTSUPP;
+        if (!testhooks::Reached(testhooks::kSaveNamed))
+            error = platform::CreateUnnamed(m_folder, m_file);
+        if (error != EOPNOTSUPP)
+            return error;
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+        {
+            std::string name = FreshName(m_target, attempt);
+            error = platform::CreatePending(m_folder, name, m_file);
+            if (error != EEXIST)
+            {
+                if (!error)
+                    m_name = std::move(name);
+                return error;
+            }
+        }
+        return EEXIST;
     }
-    platform::NewFile& operator*() { return m_created; }
-    void Committed() { m_committed = true; }
+
+    platform::File& File() { return m_file; }
+
+    // Syncs the file, closes it and puts it in place of the target, which is
+    // at every moment either its earlier self or the new file. 0 or the
+    // error; the new file is then still there, to be discarded.
+    int Commit()
+    {
+        if (const int error = platform::Sync(m_file))
+            return error;
+        const std::string base(BaseName(m_target));
+        if (m_name.empty())
+        {
+            // Where nothing is in the way, the file takes the target's name
+            // at once; otherwise a name of its own, to be renamed over it.
+            int error = platform::NameUnnamed(m_folder, m_file, base);
+            if (!error)
+            {
+                error = m_file.Close();
+                if (error)
+                    platform::RemoveName(m_folder, base);
+                else
+                    platform::SyncFolder(m_folder);
+                return error;
+            }
+            if (error != EEXIST)
+                return error;
+            if ((error = NamePending()))
+                return error;
+        }
+        if (const int error = platform::ReplaceWithPending(m_folder, m_file, m_name, base))
+            return error;
+        m_name.clear();
+        platform::SyncFolder(m_folder);
+        return 0;
+    }
+
+    // Closes and removes the new file, unless committed.
+    void Discard()
+    {
+        if (!m_name.empty())
+            platform::RemovePending(m_folder, m_file, m_name);
+        m_name.clear();
+        static_cast<void>(m_file.Close());
+    }
 
 private:
-    platform::NewFile m_created;
-    bool m_committed = false;
+    int NamePending()
+    {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+        {
+            std::string name = FreshName(m_target, attempt);
+            const int error = platform::NamePending(m_folder, m_file, name);
+            if (error != EEXIST)
+            {
+                if (!error)
+                    m_name = std::move(name);
+                return error;
+            }
+        }
+        return EEXIST;
+    }
+
+    const std::string& m_target;
+    platform::Folder m_folder;
+    platform::File m_file;
+    std::string m_name; // while the file has a name that is not the target's
 };
 
-SaveResult ReplaceFile(const std::string& target, bool exists, const Pieces& pieces)
+// A new file put in place of an existing target keeps the target's mode,
+// owner and group; where it could not keep the owner or group, would break
+// the target's other hard links, or cannot be made in the target's folder
+// for want of permission, the target itself is rewritten.
+SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* existing,
+                       const Pieces& pieces)
 {
-    UncommittedFile created;
-    bool inPlace = false;
-    if (const int error = platform::CreateBeside(target, exists, *created, inPlace))
-        return {SaveStatus::OpenError, error};
-    if (inPlace)
+    if (existing && existing->links > 1)
         return RewriteInPlace(target, pieces);
-    int error = WritePieces((*created).file, pieces, true);
+    NewFile created(target);
+    if (const int error = created.OpenFolder())
+        return {SaveStatus::OpenError, error};
+    if (const int error = created.Create())
+    {
+        if (existing && (error == EACCES || error == EPERM))
+            return RewriteInPlace(target, pieces);
+        return {SaveStatus::OpenError, error};
+    }
+    if (existing)
+    {
+        bool ownerKept = false;
+        const int error = platform::TakeAccessOf(created.File(), *existing, ownerKept);
+        if (!ownerKept)
+        {
+            created.Discard();
+            return RewriteInPlace(target, pieces);
+        }
+        if (error)
+            return {SaveStatus::OpenError, error};
+    }
+    int error = WritePieces(created.File(), pieces, true);
     if (!error)
-        error = platform::Commit(*created, target);
+        error = created.Commit();
     if (error)
         return {SaveStatus::WriteError, error};
-    created.Committed();
     return {SaveStatus::Ok, 0};
 }
 
@@ -159,35 +306,79 @@ SaveResult WriteThrough(platform::File& file, const Pieces& pieces)
     return {error ? SaveStatus::WriteError : SaveStatus::Ok, error};
 }
 
+constexpr int kStandardClosed[] = {kStandardInputClosed, kStandardOutputClosed,
+                                   kStandardErrorClosed};
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+// Whether path is /dev/fd/N, /proc/self/fd/N or the like, and then N.
+bool NamesOwnDescriptor(const std::string& path, int& number)
+{
+    const std::string_view name = BaseName(path);
+    if (name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    if (!platform::IsOwnDescriptorFolder(FolderOf(path)))
+        return false;
+    return std::from_chars(name.data(), name.data() + name.size(), number).ec == std::errc();
+}
+
 SaveResult Save(const char* path, const Pieces& pieces)
 {
     if (!*path)
         return {SaveStatus::OpenError, ENOENT};
-    platform::SaveTarget target;
-    if (const int error = platform::Locate(path, target))
-        return {SaveStatus::OpenError, error};
-    using Kind = platform::SaveTarget::Kind;
-    switch (target.kind)
+    // Followed through its symbolic links to what it leads to.
+    std::string current = path;
+    for (int hops = 0;; ++hops)
     {
-    case Kind::Folder:
-        return {SaveStatus::OpenError, EISDIR};
-    case Kind::Descriptor:
-        return WriteThrough(target.descriptor, pieces);
-    case Kind::Other:
-    {
-        platform::File file;
-        if (const int error = platform::OpenInPlace(target.path.c_str(), file))
+        int number = -1;
+        if (NamesOwnDescriptor(current, number))
+        {
+            platform::File descriptor;
+            if (int error = platform::DuplicateForWriting(number, descriptor))
+            {
+                if (error == ENOENT && number <= 2)
+                    error = kStandardClosed[number];
+                return {SaveStatus::OpenError, error};
+            }
+            return WriteThrough(descriptor, pieces);
+        }
+        platform::FileFacts facts;
+        if (const int error = platform::ExamineName(current.c_str(), false, facts))
+        {
+            // Nothing there yet (for a dangling link, where it points).
+            if (error == ENOENT)
+                return ReplaceFile(current, nullptr, pieces);
             return {SaveStatus::OpenError, error};
-        return WriteThrough(file, pieces);
-    }
-    case Kind::Regular:
-        if (const int error = platform::CheckWritable(target.path))
+        }
+        switch (facts.kind)
+        {
+        case platform::FileKind::Folder:
+            return {SaveStatus::OpenError, EISDIR};
+        case platform::FileKind::Other:
+        {
+            platform::File file;
+            if (const int error = platform::OpenForWriting(current.c_str(), file))
+                return {SaveStatus::OpenError, error};
+            return WriteThrough(file, pieces);
+        }
+        case platform::FileKind::Regular:
+            if (const int error = platform::CheckWritable(current.c_str()))
+                return {SaveStatus::OpenError, error};
+            return ReplaceFile(current, &facts, pieces);
+        case platform::FileKind::Link:
+            break;
+        }
+        if (hops == kMaxLinks)
+            return {SaveStatus::OpenError, ELOOP};
+        std::string link;
+        if (const int error = platform::ReadLink(current.c_str(), link))
             return {SaveStatus::OpenError, error};
-        return ReplaceFile(target.path, true, pieces);
-    case Kind::Missing:
-        break;
+        if (link.empty() || link[0] != '/')
+            link.insert(0, FolderOf(current));
+        current = std::move(link);
     }
-    return ReplaceFile(target.path, false, pieces);
 }
 
 SaveResult SavePieces(const char* path, const Pieces& pieces)

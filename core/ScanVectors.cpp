@@ -1,19 +1,12 @@
-// The portable and 16-lane forms of the scanner's byte loops, and the choice
-// among all forms at run time.
+// The portable and SSE2 sets of the scanner's byte loops.
 #include "ScanVectors.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
-#define QUORRIN_X86 1
 #endif
 
 namespace quorrin
 {
-
-#ifdef QUORRIN_X86
-// ScanVectorsAvx2.cpp
-const ScanKernels& Avx2Kernels();
-#endif
 
 namespace
 {
@@ -39,7 +32,7 @@ struct PortableLanes
     }
 };
 
-#ifdef QUORRIN_X86
+#if defined(__x86_64__) || defined(__i386__)
 // The same lanes, their bits gathered in one instruction.
 struct Sse2Lanes : PortableLanes
 {
@@ -53,51 +46,12 @@ struct Sse2Lanes : PortableLanes
 
 } // namespace
 
-const char* VectorPathName(VectorPath path)
-{
-    switch (path)
-    {
-    case VectorPath::Portable:
-        return "portable";
-    case VectorPath::Lanes16:
-        return "16 lanes";
-    case VectorPath::Lanes32:
-        return "32 lanes";
-    }
-    return "";
-}
+extern const ScanKernels kPortableKernels;
+const ScanKernels kPortableKernels = Vectors<PortableLanes>::kKernels;
 
-bool VectorPathSupported(VectorPath path)
-{
-#ifdef QUORRIN_X86
-    if (path == VectorPath::Lanes32)
-    {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        return avx2;
-    }
-    return true;
-#else
-    return path == VectorPath::Portable;
+#if defined(__x86_64__) || defined(__i386__)
+extern const ScanKernels kSse2Kernels;
+const ScanKernels kSse2Kernels = Vectors<Sse2Lanes>::kKernels;
 #endif
-}
-
-VectorPath FastestVectorPath()
-{
-    for (VectorPath path : {VectorPath::Lanes32, VectorPath::Lanes16})
-        if (VectorPathSupported(path))
-            return path;
-    return VectorPath::Portable;
-}
-
-const ScanKernels& KernelsFor(VectorPath path)
-{
-#ifdef QUORRIN_X86
-    if (path == VectorPath::Lanes32 && VectorPathSupported(path))
-        return Avx2Kernels();
-    if (path != VectorPath::Portable)
-        return Vectors<Sse2Lanes>::kKernels;
-#endif
-    return Vectors<PortableLanes>::kKernels;
-}
 
 } // namespace quorrin

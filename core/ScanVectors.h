@@ -1,8 +1,8 @@
 // The scanner's byte loops, written once over a lane type and compiled for
-// each vector width in a file of its own (ScanVectors.cpp: the portable and
-// 16-lane forms; ScanVectorsAvx2.cpp: 32 lanes). Everything here has
-// internal linkage, so that no copy built for wider vectors can stand in for
-// another file's.
+// each instruction set in a file of its own (ScanVectors.cpp: the portable
+// and SSE2 sets; ScanVectorsAvx2.cpp: AVX2). Everything here has internal
+// linkage, so that no copy built for wider vectors can stand in for another
+// file's.
 //
 // A lane type L gives: kWidth; Vec, a vector of kWidth bytes; Load(at) of
 // kWidth bytes from any address; Bits(mask), bit k set for each true lane k
@@ -14,7 +14,8 @@
 #ifndef QUORRIN_CORE_SCANVECTORS_H
 #define QUORRIN_CORE_SCANVECTORS_H
 
-#include "ScanSteps.h"
+#include "LineBreaks.h"
+#include "ScanKernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,6 @@ namespace
 {
 
 constexpr unsigned char kFoldBit = 0x20;
-constexpr std::size_t kNoMatch = ~std::size_t{0};
 
 inline bool FoldedIs(char byte, char lower)
 {
@@ -148,27 +148,79 @@ struct Vectors
         return kNoMatch;
     }
 
-    // Line breaks starting in [from, to): each LF, and each CR not followed
-    // by an LF (a CR LF pair counts at its LF).
+    static std::uint64_t BreakEnds(const char* at)
+    {
+        return L::Bits(EndsLineBreak(L::Load(at), L::Load(at + 1)));
+    }
+
+    static bool BreakEndsAt(const char* data, std::size_t size, std::size_t at)
+    {
+        return EndsLineBreak(data[at], at + 1 < size ? data[at + 1] : '\0');
+    }
+
     static std::size_t CountLineBreaks(const char* data, std::size_t size, std::size_t from,
                                        std::size_t to)
     {
         std::size_t count = 0;
         std::size_t at = from;
         for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
-        {
-            const Vec here = L::Load(data + at);
-            const auto lf = here == Splat('\n');
-            const auto loneCr = (here == Splat('\r')) & (L::Load(data + at + 1) != Splat('\n'));
-            count += static_cast<std::size_t>(__builtin_popcountll(L::Bits(lf | loneCr)));
-        }
+            count += static_cast<std::size_t>(__builtin_popcountll(BreakEnds(data + at)));
         for (; at < to; ++at)
-            count += data[at] == '\n' ||
-                     (data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n'));
+            count += BreakEndsAt(data, size, at);
         return count;
     }
 
-    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks};
+    // Searches back from `to`: in a script the last break is near.
+    static std::size_t FindLastLineBreak(const char* data, std::size_t size, std::size_t from,
+                                         std::size_t to)
+    {
+        std::size_t at = to;
+        // A vector's last place needs the byte after it.
+        if (at == size && at > from && BreakEndsAt(data, size, --at))
+            return at;
+        while (at - from >= kWidth)
+        {
+            at -= kWidth;
+            const std::uint64_t bits = BreakEnds(data + at);
+            if (bits != 0)
+                return at + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+        }
+        while (at > from)
+            if (BreakEndsAt(data, size, --at))
+                return at;
+        return kNoMatch;
+    }
+
+    // One running count from `from` to each command in turn.
+    static void NumberLines(const char* data, std::size_t size, std::size_t from,
+                            const LinesBefore& before, TriggerCommand* commands, std::size_t count)
+    {
+        std::size_t breaks = before.breaks;
+        std::size_t lineStart = before.lineStart;
+        std::size_t at = from;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            TriggerCommand& command = commands[i];
+            const std::size_t to = command.offset;
+            const std::size_t counted = at;
+            for (; to - at >= kWidth && size - at >= kWidth + 1; at += kWidth)
+                breaks += static_cast<std::size_t>(__builtin_popcountll(BreakEnds(data + at)));
+            if (size - at >= kWidth + 1)
+                breaks += static_cast<std::size_t>(__builtin_popcountll(
+                    BreakEnds(data + at) & ((std::uint64_t{1} << (to - at)) - 1)));
+            else
+                for (; at < to; ++at)
+                    breaks += BreakEndsAt(data, size, at);
+            at = to;
+            const std::size_t last = FindLastLineBreak(data, size, counted, to);
+            lineStart = last != kNoMatch ? last + 1 : lineStart;
+            command.line = breaks + 1;
+            command.lineStart = lineStart;
+        }
+    }
+
+    static constexpr ScanKernels kKernels = {MarkPatterns, FindFirst, CountLineBreaks,
+                                             FindLastLineBreak, NumberLines};
 };
 
 } // namespace

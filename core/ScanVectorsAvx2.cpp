@@ -1,7 +1,7 @@
-// The 32-lane (AVX2) form of the scanner's byte loops. Only this file is
-// built for AVX2, and only what it defines after the target switch below;
-// ScanVectors.cpp calls it only on processors that have AVX2.
-#include "ScanSteps.h"
+// The AVX2 set of the scanner's byte loops. Only this file is built for
+// AVX2, and only what it defines after the target switch below; the kernel
+// table (ScanKernels.cpp) offers it only on processors that have AVX2.
+#include "ScanKernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +44,8 @@ struct Avx2Lanes
 
 } // namespace
 
-const ScanKernels& Avx2Kernels();
-const ScanKernels& Avx2Kernels()
-{
-    return Vectors<Avx2Lanes>::kKernels;
-}
+extern const ScanKernels kAvx2Kernels;
+const ScanKernels kAvx2Kernels = Vectors<Avx2Lanes>::kKernels;
 
 } // namespace quorrin
 

@@ -59,9 +59,9 @@ int main(int argc, char** argv)
 #endif
     run.body = [&script, &picture](CommandEnumApp& app) {
         LetTheWindowSettle();
-        app.m_frame->LoadScript(script);
+        app.GetFrame()->LoadScript(script);
         LetTheWindowSettle();
-        if (SaveWindowPicture(app.m_frame, picture))
+        if (SaveWindowPicture(app.GetFrame(), picture))
             return 0;
         std::fprintf(stderr, "screenshot_helper: cannot save %s\n", picture.utf8_string().c_str());
         return 1;

@@ -1,6 +1,7 @@
-// What reading and saving a file need from the operating system, and
-// nothing else: the rest of the core is the same on every platform. One
-// implementation file per platform (PosixPlatform.cpp, WindowsPlatform.cpp).
+// The operating system's calls that reading and saving a file need, and the
+// facts it knows about files; no choices of its own: what to do with a fact
+// is decided above, once for every platform (ScriptLoader, SafeFileWriter).
+// One implementation file per platform (PosixPlatform.cpp, WindowsPlatform.cpp).
 //
 // Errors are errno values (ENOENT, EISDIR, ...); a platform whose own codes
 // differ maps them, so that messages and callers stay the same everywhere.
@@ -12,24 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorrin::platform
 {
-
-// The length of the folder part of path, its last separator included; 0
-// for a bare name. The separator is '/'; on Windows also '\\', and a
-// drive's "C:" is a folder.
-std::size_t FolderLength(std::string_view path);
-
-// How a line of a saved text file ends: LF, or CR LF on Windows, as the C
-// library's text mode writes it there.
-extern const std::string_view kLineEnd;
-
-// The program's arguments, argv[0] first, as paths are given to the core.
-// On Windows they come from the system's UTF-16 command line: argv holds
-// them in the ANSI code page, which cannot name every file.
-std::vector<std::string> Arguments(int argc, char** argv);
 
 // An open file, closed when it goes; move-only.
 class File
@@ -68,13 +54,55 @@ private:
     std::intptr_t m_native = kClosed;
 };
 
-// Opens a regular file for reading without ever waiting on the way (a FIFO
-// would block the open). 0, or ENOENT and the like; EISDIR for a folder,
-// EINVAL for anything else that is not a regular file.
+enum class FileKind
+{
+    Regular,
+    Folder,
+    Link,  // a symbolic link, when asked not to follow it (never on Windows)
+    Other, // a FIFO, a device, a terminal, a pipe
+};
+
+// What the system tells of a file.
+struct FileFacts
+{
+    FileKind kind = FileKind::Other;
+    std::uint64_t size = 0; // as the system reports it; 0 also where it does not know
+    // Whether size is what reading the file gives: not so on file systems
+    // that the kernel makes up as they are read (procfs, sysfs and the like).
+    bool sizeIsContent = true;
+    std::uint64_t links = 1; // the names the file has
+    // Which file it is: two equal pairs are one file (device and inode; on
+    // Windows volume serial number and file index).
+    std::uint64_t device = 0;
+    std::uint64_t identity = 0;
+    // What a file put in its place would keep (POSIX mode, owner, group).
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+// Facts of an open file. 0 or the error.
+int Examine(const File& file, FileFacts& facts);
+
+// Facts of what path names, its links followed or not (Windows follows
+// them always). 0 or the error (ENOENT when it names nothing).
+int ExamineName(const char* path, bool followLinks, FileFacts& facts);
+
+// Opens path for reading without ever waiting on the way (a FIFO would
+// block the open); whatever it is. 0 or the error: ENOENT and the like,
+// EISDIR for a folder where the system opens no folders.
 int OpenForReading(const char* path, File& file);
 
-// The size of an open file; false when the system does not know it.
-bool SizeOf(const File& file, std::uint64_t& size);
+// Standard input as a File of its own (a duplicate of the process's, so that
+// closing it leaves standard input open), whatever it is: a pipe, a
+// terminal, a redirected file. 0, or the error (EBADF when it is closed).
+int OpenStandardInput(File& file);
+
+// Reads up to size bytes; got is 0 at the end of the file. 0 or the error.
+int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);
+
+// Writes all of bytes. 0 or the error.
+int WriteAll(File& file, std::string_view bytes);
 
 // A whole open file mapped read-only into memory, unmapped when it goes;
 // move-only. Should the file shrink while mapped, the bytes past its new end
@@ -122,93 +150,47 @@ private:
 
 // Maps the first size bytes (size > 0) of an open regular file. 0, or the
 // error: ENOMEM when there is no room, ENOSYS where the platform maps no
-// files or cannot watch the mapping; the caller then reads the file instead.
+// files or cannot watch the mapping.
 int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
 
-// Standard input as a File of its own (a duplicate of the process's, so that
-// closing it leaves standard input open), whatever it is: a pipe, a
-// terminal, a redirected file. 0, or the error (EBADF when it is closed).
-int OpenStandardInput(File& file);
+// Advice that bytes in memory (a mapped file's, say) will all be read soon:
+// where the system can, their pages are mapped in now, in one go. Changes no
+// contents or results.
+void AdviseReadSoon(const void* data, std::size_t size);
 
-// Whether path, following links, names the same regular file as the open
-// file: the same file system and the same file on it (device and inode; on
-// Windows volume serial number and file index), so that hard links and
-// links to it count too. False when path names nothing, cannot be examined,
-// or either is no regular file (a terminal or a pipe is never "the same").
-bool SameFile(const File& file, const char* path);
+// Advice that a buffer will be filled soon, whole: on systems that can, use
+// large pages for it. Changes no contents or results.
+void AdviseLargeBuffer(void* data, std::size_t size);
 
-// Reads up to size bytes; got is 0 at the end of the file. 0 or the error.
-int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);
+// The number of processors this process may run on, at least 1.
+unsigned UsableProcessors();
 
-// Writes all of bytes. 0 or the error.
-int WriteAll(File& file, std::string_view bytes);
+// Saving.
 
-// Saving. A save either replaces its target by a complete new file made
-// beside it (Locate, CreateBeside, Commit, Discard) or, where a replacement
-// would lose something, writes into the target itself, keeping its earlier
-// bytes to put back (OpenForRewrite, Rewind, Resize, Sync).
+// The text of the symbolic link at path, as the link holds it. 0 or the
+// error (EINVAL: no link; always so on Windows).
+int ReadLink(const char* path, std::string& target);
 
-// Where a save's path leads once links are followed.
-struct SaveTarget
-{
-    enum class Kind
-    {
-        Missing,    // nothing there yet: a new file is made (for a dangling link, where it points)
-        Regular,    // an existing regular file
-        Folder,     // refused
-        Other,      // a FIFO or a device: written directly (OpenInPlace)
-        Descriptor, // one of this process's own open descriptors (/dev/stdout and the like)
-    };
-    Kind kind = Kind::Missing;
-    // The file itself once every symbolic link is followed; empty for Descriptor.
-    std::string path;
-    // For Descriptor: a duplicate of the descriptor the path names, sharing
-    // its position and its append mode, so that writes go where it stands.
-    File descriptor;
-};
+// Whether folder is where the names of this process's own open descriptors
+// are (/dev/fd, /proc/self/fd); never on Windows.
+bool IsOwnDescriptorFolder(std::string_view folder);
 
-// Follows path through its symbolic links to what a save would write. 0 or
-// the error of the lookup (ENOTDIR, EACCES, ELOOP, ...); a path naming a
-// descriptor that is not open is ENOENT, one open only for reading EBADF.
-int Locate(const char* path, SaveTarget& target);
+// A duplicate of this process's descriptor number, sharing its position and
+// its append mode. 0, or ENOENT when it is not open (as opening its name
+// says), EBADF when it is open only for reading.
+int DuplicateForWriting(int number, File& file);
 
 // 0 when this process may write to the existing file at path, else the error
 // that opening it for writing would give (EACCES, EROFS, ...).
-int CheckWritable(const std::string& path);
-
-// A new file being made beside its target.
-struct NewFile
-{
-    File file;        // open for writing
-    File folder;      // the target's folder, for platforms that work relative to it
-    std::string name; // the file's name in that folder while it has one
-};
-
-// Creates a new file in target's folder with the permissions any newly
-// created file gets there; when target exists, with target's mode, owner
-// and group. Until Commit or Discard, a process that ends leaves none of it
-// behind: the file has no name where the system allows it; otherwise it is
-// removed when the process is stopped by SIGINT, SIGTERM or SIGHUP (not by a
-// signal that cannot be caught); with QUORRIN_TEST_SAVE_NAMED in the
-// environment it gets a name even where it need not, for tests of that way.
-// 0 or the error.
-// When target exists and a file put in its place would not keep target's
-// owner or group, would break its other hard links, or cannot be created in
-// target's folder for want of permission, sets inPlace, creates nothing and
-// returns 0: the caller then rewrites target itself.
-int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace);
-
-// Syncs the new file to disk, closes it and puts it in place of target, which
-// is at every moment either its earlier self or the new file. 0 or the error;
-// the new file is then still there to Discard.
-int Commit(NewFile& created, const std::string& target);
-
-// Closes and removes a new file that is not to be committed.
-void Discard(NewFile& created);
+int CheckWritable(const char* path);
 
 // Opens an existing regular file for reading and writing from its start,
-// truncating nothing. 0 or the error.
-int OpenForRewrite(const std::string& path, File& file);
+// truncating nothing. 0 or the error (EINVAL for no regular file).
+int OpenForRewrite(const char* path, File& file);
+
+// Opens something that exists (a FIFO, a device) for writing, failing at
+// once rather than waiting for a reader (ENXIO).
+int OpenForWriting(const char* path, File& file);
 
 // Moves an open file's position back to its start. 0 or the error.
 int Rewind(File& file);
@@ -220,32 +202,62 @@ int Resize(File& file, std::uint64_t size);
 // kind that has nothing to sync) or the error.
 int Sync(File& file);
 
-// Opens something that exists and is no regular file (a FIFO, a device) for
-// writing, failing at once rather than waiting for a reader.
-int OpenInPlace(const char* path, File& file);
+// A folder new files are made in; platforms that work relative to an open
+// folder hold it open.
+struct Folder
+{
+    File handle;
+    std::string path; // as given; empty for the current folder
+};
 
-// For tests only: when the environment holds QUORRIN_TEST_SAVE_PAUSE, stops
-// the process here until it is continued or killed, so that a test can act at
-// a known moment of a save; does nothing otherwise.
-void PausePointForTests();
+// Opens the folder at path (empty: the current one) to make files in;
+// reading it need not be allowed. 0 or the error.
+int OpenFolder(std::string_view path, Folder& folder);
 
-// For tests only: when the environment variable QUORRIN_TEST_READ_PAUSE
-// holds stage, stops the process here until it is continued or killed, so
-// that a test can change a script at a known moment of its read; does
-// nothing otherwise.
-void ReadPausePointForTests(const char* stage);
+// Random bits, for names nobody guesses.
+std::uint64_t RandomBits();
 
-// Advice that bytes in memory (a mapped file's, say) will all be read soon:
-// where the system can, their pages are mapped in now, in one go. Changes no
-// contents or results.
-void AdviseReadSoon(const void* data, std::size_t size);
+// Makes a file without a name in folder, for writing, with the permissions
+// any newly created file gets there, one that NameUnnamed can name later.
+// 0 or the error: EOPNOTSUPP where the system makes no such file.
+int CreateUnnamed(const Folder& folder, File& file);
 
-// The number of processors this process may run on, at least 1.
-unsigned UsableProcessors();
+// Makes the new file name in folder, for writing, with the permissions any
+// newly created file gets there; EEXIST when the name is taken. Until
+// ReplaceWithPending or RemovePending, the name goes should the process end:
+// on POSIX when it is stopped by SIGINT, SIGTERM or SIGHUP left at their
+// default action (not by a signal that cannot be caught), on Windows however
+// it ends. One such name at a time.
+int CreatePending(const Folder& folder, const std::string& name, File& file);
 
-// Advice that a buffer will be filled soon, whole: on systems that can, use
-// large pages for it. Changes no contents or results.
-void AdviseLargeBuffer(void* data, std::size_t size);
+// Gives the unnamed file a name in folder, watched as CreatePending's is.
+// 0 or the error; EEXIST when the name is taken.
+int NamePending(const Folder& folder, const File& file, const std::string& name);
+
+// Gives the unnamed file a name in folder for good. 0 or the error; EEXIST
+// when the name is taken.
+int NameUnnamed(const Folder& folder, const File& file, const std::string& name);
+
+// Closes the file of the pending name and renames it to target in the same
+// folder, which is at every moment either its earlier self or the new
+// file. 0 or the error; the name is then still pending.
+int ReplaceWithPending(const Folder& folder, File& file, const std::string& name,
+                       const std::string& target);
+
+// Closes the file of the pending name, if open, and removes the name.
+void RemovePending(const Folder& folder, File& file, const std::string& name);
+
+// Removes name from folder; a failure is not reported.
+void RemoveName(const Folder& folder, const std::string& name);
+
+// Makes a rename in folder last; a failure is not reported.
+void SyncFolder(const Folder& folder);
+
+// Gives the new file the mode, owner and group of the file whose facts
+// earlier holds, where the platform keeps them (not Windows: a new file
+// has what any new file in its folder gets). ownerKept tells whether owner
+// and group are the earlier ones. 0 or the error of setting the mode.
+int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
 
 } // namespace quorrin::platform
 

@@ -1,14 +1,10 @@
 // Linux and other POSIX systems.
 #include "Platform.h"
 
-#include "../Paths.h"
-
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +14,9 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -27,19 +26,34 @@ namespace quorrin::platform
 namespace
 {
 
-// The kernel's own limit on links followed in one lookup.
-constexpr int kMaxLinks = 40;
-
 int Fd(const File& file)
 {
     return static_cast<int>(file.Native());
+}
+
+// The first descriptor that is not standard input, output or error.
+constexpr int kFirstOwn = 3;
+
+// A descriptor of a file of our own never takes the number of a standard
+// one that the process was started without: what is written to standard
+// output must not reach it, and a path naming standard output must not name
+// it. A new descriptor is moved above them; -1 stays -1, with errno.
+int AboveStandard(int fd)
+{
+    if (fd < 0 || fd >= kFirstOwn)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstOwn);
+    const int error = errno;
+    static_cast<void>(::close(fd));
+    errno = error;
+    return moved;
 }
 
 // Opens without blocking, then makes the descriptor blocking again, so that
 // later reads and writes wait as usual.
 int OpenNonBlocking(const char* path, int flags, File& file)
 {
-    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = AboveStandard(::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd < 0)
         return errno;
     File opened(fd);
@@ -50,30 +64,50 @@ int OpenNonBlocking(const char* path, int flags, File& file)
     return 0;
 }
 
-std::uint64_t RandomBits(int attempt)
+void FactsOf(const struct stat& info, FileFacts& facts)
 {
-    std::uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
-        return bits;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<std::uint64_t>(::getpid()) << 40) ^
-           static_cast<std::uint64_t>(now.tv_nsec) ^
-           (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
+    facts.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
+                 : S_ISDIR(info.st_mode) ? FileKind::Folder
+                 : S_ISLNK(info.st_mode) ? FileKind::Link
+                                         : FileKind::Other;
+    facts.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    facts.links = static_cast<std::uint64_t>(info.st_nlink);
+    facts.device = static_cast<std::uint64_t>(info.st_dev);
+    facts.identity = static_cast<std::uint64_t>(info.st_ino);
+    facts.mode = static_cast<std::uint32_t>(info.st_mode);
+    facts.owner = static_cast<std::uint32_t>(info.st_uid);
+    facts.group = static_cast<std::uint32_t>(info.st_gid);
 }
 
-std::string FreshName(std::string_view target, int attempt)
+// False on the file systems whose files the kernel makes as they are read,
+// whose sizes say nothing of what a read gives.
+bool SizeIsContent(int fd)
 {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // Short enough that the suffix still fits in a name of the folder.
-    std::string name = ".";
-    name += BaseName(target).substr(0, 200);
-    name += '.';
-    std::uint64_t bits = RandomBits(attempt);
-    for (int i = 0; i < 8; ++i, bits /= 62)
-        name += kLetters[bits % 62];
-    return name;
+#ifdef __linux__
+    struct statfs info = {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case 0x9fa0UL:     // procfs
+    case 0x62656572UL: // sysfs
+    case 0x64626720UL: // debugfs
+    case 0x74726163UL: // tracefs
+    case 0x73636673UL: // securityfs
+    case 0x62656570UL: // configfs
+    case 0x0027e0ebUL: // cgroup
+    case 0x63677270UL: // cgroup2
+    case 0xcafe4a11UL: // bpf
+    case 0xde5e81e4UL: // efivarfs
+    case 0x6165676cUL: // pstore
+        return false;
+    default:
+        return true;
+    }
+#else
+    static_cast<void>(fd);
+    return true;
+#endif
 }
 
 // Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
@@ -122,12 +156,13 @@ private:
     sigset_t m_previous;
 };
 
-// Call with the stop signals held; name is at most NAME_MAX bytes.
-void WatchName(NewFile& created, std::string name)
+// Call with the stop signals held.
+bool WatchName(const Folder& folder, const std::string& name)
 {
+    if (name.size() > NAME_MAX)
+        return false;
     std::memcpy(g_pendingName, name.c_str(), name.size() + 1);
-    g_pendingFolder.store(Fd(created.folder));
-    created.name = std::move(name);
+    g_pendingFolder.store(Fd(folder.handle));
     struct sigaction action = {};
     action.sa_handler = RemovePendingAndStop;
     sigemptyset(&action.sa_mask);
@@ -140,43 +175,16 @@ void WatchName(NewFile& created, std::string name)
                        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
                        ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
     }
+    return true;
 }
 
 // Call with the stop signals held.
-void UnwatchName(NewFile& created)
+void UnwatchName()
 {
     g_pendingFolder.store(-1);
     for (int i = 0; i < kStopSignalCount; ++i)
         if (std::exchange(g_handled[i], false))
             ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
-    created.name.clear();
-}
-
-// Only the folder's place: creating files in it needs no right to read it.
-int OpenFolderOf(const std::string& target, File& folder)
-{
-#ifdef O_PATH
-    constexpr int kPlaceOnly = O_PATH;
-#else
-    constexpr int kPlaceOnly = O_RDONLY;
-#endif
-    const std::string name(FolderOf(target));
-    const int fd = ::open(name.empty() ? "." : name.c_str(), kPlaceOnly | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    folder = File(fd);
-    return 0;
-}
-
-// Makes the rename itself last; the save has succeeded either way.
-void SyncFolder(const File& folder)
-{
-    const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        static_cast<void>(::fsync(fd));
-        static_cast<void>(::close(fd));
-    }
 }
 
 std::string ProcPathOf(int fd)
@@ -184,164 +192,20 @@ std::string ProcPathOf(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// A file without a name, in the target's folder. EOPNOTSUPP where the system
-// cannot make one, or could not give it a name later.
-int CreateUnnamed(NewFile& created)
+int LinkUnnamed(const Folder& folder, const File& file, const std::string& name)
 {
-#ifdef O_TMPFILE
-    if (std::getenv("QUORRIN_TEST_SAVE_NAMED"))
-        return EOPNOTSUPP;
-    // 0666, so that the kernel applies the umask, and any default ACL of the
-    // folder, exactly as for any newly created file.
-    const int fd = ::openat(Fd(created.folder), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        // EISDIR: a kernel older than unnamed files.
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return EOPNOTSUPP;
-        return errno;
-    }
-    created.file = File(fd);
-    struct stat info = {};
-    if (::stat(ProcPathOf(fd).c_str(), &info) != 0)
-    {
-        static_cast<void>(created.file.Close());
-        return EOPNOTSUPP;
-    }
-    return 0;
-#else
-    static_cast<void>(created);
-    return EOPNOTSUPP;
-#endif
-}
-
-int CreateNamed(NewFile& created, const std::string& target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        std::string name = FreshName(target, attempt);
-        const StopSignalsHeld held;
-        const int fd = ::openat(Fd(created.folder), name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0)
-        {
-            created.file = File(fd);
-            WatchName(created, std::move(name));
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
-}
-
-// Gives the unnamed file a name in its folder.
-int LinkUnnamed(const NewFile& created, const std::string& name)
-{
-    const int folder = Fd(created.folder);
 #ifdef AT_EMPTY_PATH
     // Allowed only to privileged processes (ENOENT otherwise); the link
     // through /proc works for every process.
-    if (::linkat(Fd(created.file), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(Fd(file), "", Fd(folder.handle), name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
     if (errno != ENOENT)
         return errno;
 #endif
-    if (::linkat(AT_FDCWD, ProcPathOf(Fd(created.file)).c_str(), folder, name.c_str(),
+    if (::linkat(AT_FDCWD, ProcPathOf(Fd(file)).c_str(), Fd(folder.handle), name.c_str(),
                  AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;
-}
-
-int LinkUnderFreshName(NewFile& created, const std::string& target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        // Watched before the link exists, so that it is never unwatched.
-        WatchName(created, FreshName(target, attempt));
-        const int error = LinkUnnamed(created, created.name);
-        if (error != EEXIST)
-        {
-            if (error)
-                UnwatchName(created);
-            return error;
-        }
-        UnwatchName(created);
-    }
-    return EEXIST;
-}
-
-// Keeps the replaced file's owner and group, where the process may set them.
-bool KeepOwner(int fd, const struct stat& old)
-{
-    struct stat now = {};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    return (now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
-           ::fchown(fd, old.st_uid, old.st_gid) == 0;
-}
-
-// The folder of descriptor numbers that /proc/self/fd and
-// /proc/thread-self/fd lead to.
-bool IsOwnDescriptorFolder(const std::string& folder)
-{
-    char* const real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-    if (!real)
-        return false;
-    bool own = false;
-    for (const char* candidate : {"/proc/self/fd", "/proc/thread-self/fd"})
-    {
-        char* const ownFolder = ::realpath(candidate, nullptr);
-        own = own || (ownFolder && std::strcmp(real, ownFolder) == 0);
-        std::free(ownFolder);
-    }
-    std::free(real);
-    return own;
-}
-
-// Whether path is /dev/fd/N, /proc/self/fd/N or the like, and then N.
-bool NamesOwnDescriptor(const std::string& path, int& fd)
-{
-    const std::string_view name = BaseName(path);
-    if (name.empty() || name.size() > 9 ||
-        name.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    if (!IsOwnDescriptorFolder(std::string(FolderOf(path))))
-        return false;
-    return std::from_chars(name.data(), name.data() + name.size(), fd).ec == std::errc();
-}
-
-int DuplicateForWriting(int fd, File& file)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0)
-        return ENOENT; // as opening the name of a closed descriptor says
-    if ((flags & O_ACCMODE) == O_RDONLY)
-        return EBADF;
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return errno;
-    file = File(copy);
-    return 0;
-}
-
-// The target of the link at path, resolved against path's folder.
-int ReadLink(const std::string& path, const struct stat& info, std::string& target)
-{
-    // Some links report no size; grow until the whole target fits.
-    std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
-                     '\0');
-    ssize_t length;
-    while ((length = ::readlink(path.c_str(), link.data(), link.size())) ==
-           static_cast<ssize_t>(link.size()))
-        link.resize(link.size() * 2);
-    if (length < 0)
-        return errno;
-    link.resize(static_cast<std::size_t>(length));
-    if (link.empty() || link[0] != '/')
-        link.insert(0, FolderOf(path));
-    target = std::move(link);
-    return 0;
 }
 
 // The mappings being read, watched for a file that shrinks under them: a
@@ -418,27 +282,7 @@ bool WatchForBusErrors()
     return watching;
 }
 
-void PauseIfAsked(const char* variable, const char* value)
-{
-    const char* asked = std::getenv(variable);
-    if (asked && std::strcmp(asked, value) == 0)
-        static_cast<void>(std::raise(SIGSTOP));
-}
-
 } // namespace
-
-std::size_t FolderLength(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-const std::string_view kLineEnd = "\n";
-
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
 
 int File::Close()
 {
@@ -447,20 +291,70 @@ int File::Close()
     return ::close(static_cast<int>(Release())) == 0 ? 0 : errno;
 }
 
+int Examine(const File& file, FileFacts& facts)
+{
+    struct stat info = {};
+    if (::fstat(Fd(file), &info) != 0)
+        return errno;
+    FactsOf(info, facts);
+    facts.sizeIsContent = !S_ISREG(info.st_mode) || SizeIsContent(Fd(file));
+    return 0;
+}
+
+int ExamineName(const char* path, bool followLinks, FileFacts& facts)
+{
+    struct stat info = {};
+    if ((followLinks ? ::stat(path, &info) : ::lstat(path, &info)) != 0)
+        return errno;
+    FactsOf(info, facts);
+    return 0;
+}
+
 int OpenForReading(const char* path, File& file)
 {
     // Non-blocking: the open itself would wait for a FIFO's writer.
-    File opened;
-    if (const int error = OpenNonBlocking(path, O_RDONLY, opened))
-        return error;
-    struct stat info = {};
-    if (::fstat(Fd(opened), &info) != 0)
+    return OpenNonBlocking(path, O_RDONLY, file);
+}
+
+int OpenStandardInput(File& file)
+{
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, kFirstOwn);
+    if (fd < 0)
         return errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    file = std::move(opened);
+    file = File(fd);
+    return 0;
+}
+
+int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
+{
+    for (;;)
+    {
+        const ssize_t n = ::read(Fd(file), into, size);
+        if (n >= 0)
+        {
+            got = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int WriteAll(File& file, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t written = ::write(Fd(file), bytes.data(), bytes.size());
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
     return 0;
 }
 
@@ -520,200 +414,110 @@ int MapForReading(const File& file, std::size_t size, MappedFile& mapped)
     return 0;
 }
 
-int OpenStandardInput(File& file)
+void AdviseReadSoon(const void* data, std::size_t size)
 {
-    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return errno;
-    file = File(fd);
-    return 0;
+#ifdef MADV_POPULATE_READ
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(PageSize() - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+    // Refused advice (an older kernel) changes nothing; pages past the end
+    // of a file that shrank are left for the read to find.
+    if (size > 0)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
-bool SameFile(const File& file, const char* path)
+void AdviseLargeBuffer(void* data, std::size_t size)
 {
-    struct stat opened = {};
-    struct stat named = {};
-    return ::fstat(Fd(file), &opened) == 0 && ::stat(path, &named) == 0 &&
-           S_ISREG(opened.st_mode) && S_ISREG(named.st_mode) && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+#ifdef MADV_HUGEPAGE
+    // One fault per 2 MiB page instead of one per 4 KiB.
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    // Refused advice (no huge pages on this system) changes nothing.
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
-bool SizeOf(const File& file, std::uint64_t& size)
+unsigned UsableProcessors()
 {
+#ifdef __linux__
+    // The affinity mask, so that `taskset` and container limits count.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&usable));
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
+}
+
+int ReadLink(const char* path, std::string& target)
+{
+    // Some links report no size; grow until the whole target fits.
     struct stat info = {};
-    if (::fstat(Fd(file), &info) != 0 || info.st_size <= 0)
+    if (::lstat(path, &info) != 0)
+        return errno;
+    std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
+                     '\0');
+    ssize_t length;
+    while ((length = ::readlink(path, link.data(), link.size())) ==
+           static_cast<ssize_t>(link.size()))
+        link.resize(link.size() * 2);
+    if (length < 0)
+        return errno;
+    link.resize(static_cast<std::size_t>(length));
+    target = std::move(link);
+    return 0;
+}
+
+bool IsOwnDescriptorFolder(std::string_view folder)
+{
+    const std::string name(folder.empty() ? std::string_view(".") : folder);
+    char* const real = ::realpath(name.c_str(), nullptr);
+    if (!real)
         return false;
-    size = static_cast<std::uint64_t>(info.st_size);
-    return true;
-}
-
-int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
-{
-    for (;;)
+    bool own = false;
+    for (const char* candidate : {"/proc/self/fd", "/proc/thread-self/fd"})
     {
-        const ssize_t n = ::read(Fd(file), into, size);
-        if (n >= 0)
-        {
-            got = static_cast<std::size_t>(n);
-            return 0;
-        }
-        if (errno != EINTR)
-            return errno;
+        char* const ownFolder = ::realpath(candidate, nullptr);
+        own = own || (ownFolder && std::strcmp(real, ownFolder) == 0);
+        std::free(ownFolder);
     }
+    std::free(real);
+    return own;
 }
 
-int WriteAll(File& file, std::string_view bytes)
+int DuplicateForWriting(int number, File& file)
 {
-    while (!bytes.empty())
-    {
-        const ssize_t written = ::write(Fd(file), bytes.data(), bytes.size());
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-int Locate(const char* path, SaveTarget& target)
-{
-    using Kind = SaveTarget::Kind;
-    std::string current = path;
-    for (int hops = 0;; ++hops)
-    {
-        int fd = -1;
-        if (NamesOwnDescriptor(current, fd))
-        {
-            target.kind = Kind::Descriptor;
-            target.path.clear();
-            return DuplicateForWriting(fd, target.descriptor);
-        }
-        struct stat info = {};
-        if (::lstat(current.c_str(), &info) != 0)
-        {
-            if (errno != ENOENT)
-                return errno;
-            target.kind = Kind::Missing;
-            target.path = std::move(current);
-            return 0;
-        }
-        if (!S_ISLNK(info.st_mode))
-        {
-            target.kind = S_ISREG(info.st_mode)   ? Kind::Regular
-                          : S_ISDIR(info.st_mode) ? Kind::Folder
-                                                  : Kind::Other;
-            target.path = std::move(current);
-            return 0;
-        }
-        if (hops == kMaxLinks)
-            return ELOOP;
-        if (const int error = ReadLink(current, info, current))
-            return error;
-    }
-}
-
-int CheckWritable(const std::string& path)
-{
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace)
-{
-    inPlace = false;
-    struct stat old = {};
-    if (targetExists && ::stat(target.c_str(), &old) != 0)
+    const int flags = ::fcntl(number, F_GETFL);
+    if (flags < 0)
+        return ENOENT;
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return EBADF;
+    const int copy = ::fcntl(number, F_DUPFD_CLOEXEC, kFirstOwn);
+    if (copy < 0)
         return errno;
-    // A new file would take the place of one name only.
-    if (targetExists && old.st_nlink > 1)
-    {
-        inPlace = true;
-        return 0;
-    }
-    if (const int error = OpenFolderOf(target, created.folder))
-        return error;
-    int error = CreateUnnamed(created);
-    if (error == EOPNOTSUPP)
-        error = CreateNamed(created, target);
-    if (error)
-    {
-        static_cast<void>(created.folder.Close());
-        inPlace = targetExists && (error == EACCES || error == EPERM);
-        return inPlace ? 0 : error;
-    }
-    if (targetExists)
-    {
-        if (!KeepOwner(Fd(created.file), old))
-        {
-            Discard(created);
-            inPlace = true;
-            return 0;
-        }
-        if (::fchmod(Fd(created.file), old.st_mode & 07777) != 0)
-        {
-            error = errno;
-            Discard(created);
-            return error;
-        }
-    }
+    file = File(copy);
     return 0;
 }
 
-int Commit(NewFile& created, const std::string& target)
+int CheckWritable(const char* path)
 {
-    if (const int error = Sync(created.file))
-        return error;
-    const std::string base(BaseName(target));
-    const int folder = Fd(created.folder);
-    const StopSignalsHeld held;
-    if (created.name.empty())
-    {
-        // Where nothing is in the way, the file takes the target's name at
-        // once; otherwise a name of its own, to be renamed over the target.
-        int error = LinkUnnamed(created, base);
-        if (!error)
-        {
-            error = created.file.Close();
-            if (error)
-                static_cast<void>(::unlinkat(folder, base.c_str(), 0));
-            else
-                SyncFolder(created.folder);
-            return error;
-        }
-        if (error != EEXIST)
-            return error;
-        if ((error = LinkUnderFreshName(created, target)))
-            return error;
-    }
-    if (const int error = created.file.Close())
-        return error;
-    if (::renameat(folder, created.name.c_str(), folder, base.c_str()) != 0)
-        return errno;
-    UnwatchName(created);
-    SyncFolder(created.folder);
-    return 0;
+    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-void Discard(NewFile& created)
-{
-    static_cast<void>(created.file.Close());
-    if (!created.name.empty())
-    {
-        const StopSignalsHeld held;
-        static_cast<void>(::unlinkat(Fd(created.folder), created.name.c_str(), 0));
-        UnwatchName(created);
-    }
-    static_cast<void>(created.folder.Close());
-}
-
-int OpenForRewrite(const std::string& path, File& file)
+int OpenForRewrite(const char* path, File& file)
 {
     File opened;
-    if (const int error = OpenNonBlocking(path.c_str(), O_RDWR, opened))
+    if (const int error = OpenNonBlocking(path, O_RDWR, opened))
         return error;
     struct stat info = {};
     if (::fstat(Fd(opened), &info) != 0)
@@ -722,6 +526,13 @@ int OpenForRewrite(const std::string& path, File& file)
         return EINVAL;
     file = std::move(opened);
     return 0;
+}
+
+int OpenForWriting(const char* path, File& file)
+{
+    // Non-blocking: a FIFO without a reader fails the open (ENXIO) rather
+    // than waiting for one.
+    return OpenNonBlocking(path, O_WRONLY, file);
 }
 
 int Rewind(File& file)
@@ -743,67 +554,145 @@ int Sync(File& file)
     return ::fsync(Fd(file)) == 0 || errno == EINVAL ? 0 : errno;
 }
 
-int OpenInPlace(const char* path, File& file)
+int OpenFolder(std::string_view path, Folder& folder)
 {
-    // Non-blocking: a FIFO without a reader fails the open (ENXIO) rather
-    // than waiting for one.
-    return OpenNonBlocking(path, O_WRONLY, file);
-}
-
-void PausePointForTests()
-{
-    if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
-        static_cast<void>(std::raise(SIGSTOP));
-}
-
-void ReadPausePointForTests(const char* stage)
-{
-    PauseIfAsked("QUORRIN_TEST_READ_PAUSE", stage);
-}
-
-void AdviseReadSoon(const void* data, std::size_t size)
-{
-#ifdef MADV_POPULATE_READ
-    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(PageSize() - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-    // Refused advice (an older kernel) changes nothing; pages past the end
-    // of a file that shrank are left for the read to find.
-    if (size > 0)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+    // Only the folder's place: creating files in it needs no right to read it.
+#ifdef O_PATH
+    constexpr int kPlaceOnly = O_PATH;
 #else
-    (void)data;
-    (void)size;
+    constexpr int kPlaceOnly = O_RDONLY;
 #endif
+    const std::string name(path.empty() ? std::string_view(".") : path);
+    const int fd = AboveStandard(::open(name.c_str(), kPlaceOnly | O_DIRECTORY | O_CLOEXEC));
+    if (fd < 0)
+        return errno;
+    folder.handle = File(fd);
+    folder.path = std::string(path);
+    return 0;
 }
 
-unsigned UsableProcessors()
+std::uint64_t RandomBits()
 {
-#ifdef __linux__
-    // The affinity mask, so that `taskset` and container limits count.
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&usable));
-#endif
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1u;
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(::getpid()) << 40) ^ static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-void AdviseLargeBuffer(void* data, std::size_t size)
+int CreateUnnamed(const Folder& folder, File& file)
 {
-#ifdef MADV_HUGEPAGE
-    // One fault per 2 MiB page instead of one per 4 KiB.
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    // Refused advice (no huge pages on this system) changes nothing.
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#ifdef O_TMPFILE
+    // 0666, so that the kernel applies the umask, and any default ACL of the
+    // folder, exactly as for any newly created file.
+    const int fd = AboveStandard(
+        ::openat(Fd(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd < 0)
+    {
+        // EISDIR: a kernel older than unnamed files.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return EOPNOTSUPP;
+        return errno;
+    }
+    File created(fd);
+    // Named later through /proc: without it, no name could be given.
+    struct stat info = {};
+    if (::stat(ProcPathOf(fd).c_str(), &info) != 0)
+        return EOPNOTSUPP;
+    file = std::move(created);
+    return 0;
 #else
-    (void)data;
-    (void)size;
+    static_cast<void>(folder);
+    static_cast<void>(file);
+    return EOPNOTSUPP;
 #endif
+}
+
+int CreatePending(const Folder& folder, const std::string& name, File& file)
+{
+    if (name.size() > NAME_MAX)
+        return ENAMETOOLONG;
+    const StopSignalsHeld held;
+    const int created = ::openat(Fd(folder.handle), name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (created < 0)
+        return errno;
+    const int fd = AboveStandard(created);
+    if (fd < 0)
+    {
+        const int error = errno;
+        static_cast<void>(::unlinkat(Fd(folder.handle), name.c_str(), 0));
+        return error;
+    }
+    file = File(fd);
+    WatchName(folder, name);
+    return 0;
+}
+
+int NamePending(const Folder& folder, const File& file, const std::string& name)
+{
+    if (name.size() > NAME_MAX)
+        return ENAMETOOLONG;
+    const StopSignalsHeld held;
+    // Watched before the link exists, so that it is never unwatched.
+    WatchName(folder, name);
+    const int error = LinkUnnamed(folder, file, name);
+    if (error)
+        UnwatchName();
+    return error;
+}
+
+int NameUnnamed(const Folder& folder, const File& file, const std::string& name)
+{
+    return LinkUnnamed(folder, file, name);
+}
+
+int ReplaceWithPending(const Folder& folder, File& file, const std::string& name,
+                       const std::string& target)
+{
+    if (const int error = file.Close())
+        return error;
+    const StopSignalsHeld held;
+    if (::renameat(Fd(folder.handle), name.c_str(), Fd(folder.handle), target.c_str()) != 0)
+        return errno;
+    UnwatchName();
+    return 0;
+}
+
+void RemovePending(const Folder& folder, File& file, const std::string& name)
+{
+    static_cast<void>(file.Close());
+    const StopSignalsHeld held;
+    static_cast<void>(::unlinkat(Fd(folder.handle), name.c_str(), 0));
+    UnwatchName();
+}
+
+void RemoveName(const Folder& folder, const std::string& name)
+{
+    static_cast<void>(::unlinkat(Fd(folder.handle), name.c_str(), 0));
+}
+
+void SyncFolder(const Folder& folder)
+{
+    const int fd = ::openat(Fd(folder.handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        static_cast<void>(::fsync(fd));
+        static_cast<void>(::close(fd));
+    }
+}
+
+int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept)
+{
+    struct stat now = {};
+    if (::fstat(Fd(file), &now) != 0)
+        return errno;
+    ownerKept = (now.st_uid == earlier.owner && now.st_gid == earlier.group) ||
+                ::fchown(Fd(file), earlier.owner, earlier.group) == 0;
+    if (!ownerKept)
+        return 0;
+    return ::fchmod(Fd(file), earlier.mode & 07777) == 0 ? 0 : errno;
 }
 
 } // namespace quorrin::platform

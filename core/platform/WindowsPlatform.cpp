@@ -3,11 +3,7 @@
 // whose texts read as they do on Linux.
 #include "Platform.h"
 
-#include "../Paths.h"
-
 #include <windows.h>
-
-#include <shellapi.h>
 
 #include <cerrno>
 #include <climits>
@@ -100,17 +96,6 @@ bool ToWide(std::string_view utf8, std::wstring& wide)
                                  length) == length;
 }
 
-std::string ToUtf8(const wchar_t* wide)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return std::string();
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    utf8.pop_back(); // the terminating NUL
-    return utf8;
-}
-
 int Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
          File& file)
 {
@@ -134,19 +119,6 @@ bool IsFolder(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::uint64_t RandomBits(int attempt)
-{
-    LARGE_INTEGER now{};
-    ::QueryPerformanceCounter(&now);
-    std::uint64_t bits = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
-                         static_cast<std::uint64_t>(now.QuadPart) ^
-                         (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
-    // Spread the clock's low bits over all of them (splitmix64's finish).
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBULL;
-    return bits ^ (bits >> 31);
-}
-
 bool SetDeleteOnClose(File& file, bool deleteIt)
 {
     FILE_DISPOSITION_INFO disposition{};
@@ -155,45 +127,12 @@ bool SetDeleteOnClose(File& file, bool deleteIt)
                                         sizeof disposition);
 }
 
-// At most max bytes of a UTF-8 name, not cutting a character in two.
-std::string_view Shortened(std::string_view name, std::size_t max)
+std::string PathIn(const Folder& folder, const std::string& name)
 {
-    if (name.size() <= max)
-        return name;
-    std::size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
+    return folder.path + name;
 }
 
 } // namespace
-
-std::size_t FolderLength(std::string_view path)
-{
-    const std::size_t separator = path.find_last_of("\\/");
-    if (separator != std::string_view::npos)
-        return separator + 1;
-    // "C:name": a name in the drive's current folder.
-    const bool drive = path.size() >= 2 && path[1] == ':' &&
-                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return drive ? 2 : 0;
-}
-
-const std::string_view kLineEnd = "\r\n";
-
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (!wide)
-        return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(ToUtf8(wide[i]));
-    ::LocalFree(wide);
-    return arguments;
-}
 
 int File::Close()
 {
@@ -202,38 +141,43 @@ int File::Close()
     return ::CloseHandle(reinterpret_cast<HANDLE>(Release())) ? 0 : LastError();
 }
 
-int OpenForReading(const char* path, File& file)
+int Examine(const File& file, FileFacts& facts)
 {
-    File opened;
-    const int error = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                           opened);
-    // A folder does not open as a file at all: the system denies access.
-    if (error == EACCES && IsFolder(path))
-        return EISDIR;
-    if (error)
-        return error;
+    facts = FileFacts();
     // A pipe, a console or another device.
-    if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK)
-        return EINVAL;
-    file = std::move(opened);
+    if (::GetFileType(Handle(file)) != FILE_TYPE_DISK)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(file), &info))
+        return LastError();
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder
+                                                                    : FileKind::Regular;
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.links = info.nNumberOfLinks;
+    facts.device = info.dwVolumeSerialNumber;
+    facts.identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return 0;
 }
 
-// Windows maps no files here: a mapped file that shrinks raises an
-// exception on the next read of it, which only structured exception
-// handling could turn into an error. Scripts are read instead.
-MappedFile::~MappedFile() = default;
-
-bool MappedFile::CutShort() const
+int ExamineName(const char* path, bool, FileFacts& facts)
 {
-    return false;
+    // Opened only to look at, with no access asked; backup semantics let a
+    // folder open too.
+    File opened;
+    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               opened))
+        return error;
+    return Examine(opened, facts);
 }
 
-void MappedFile::Unmap() {}
-
-int MapForReading(const File&, std::size_t, MappedFile&)
+int OpenForReading(const char* path, File& file)
 {
-    return ENOSYS;
+    const int error = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                           file);
+    // A folder does not open as a file at all: the system denies access.
+    if (error == EACCES && IsFolder(path))
+        return EISDIR;
+    return error;
 }
 
 int OpenStandardInput(File& file)
@@ -247,32 +191,6 @@ int OpenStandardInput(File& file)
         return LastError();
     file = File(reinterpret_cast<std::intptr_t>(duplicate));
     return 0;
-}
-
-bool SameFile(const File& file, const char* path)
-{
-    File named;
-    if (Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, named) != 0)
-        return false;
-    BY_HANDLE_FILE_INFORMATION a{};
-    BY_HANDLE_FILE_INFORMATION b{};
-    const auto regular = [](const File& f, BY_HANDLE_FILE_INFORMATION& info) {
-        return ::GetFileType(Handle(f)) == FILE_TYPE_DISK &&
-               ::GetFileInformationByHandle(Handle(f), &info) &&
-               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    };
-    return regular(file, a) && regular(named, b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-bool SizeOf(const File& file, std::uint64_t& size)
-{
-    LARGE_INTEGER length{};
-    if (!::GetFileSizeEx(Handle(file), &length) || length.QuadPart <= 0)
-        return false;
-    size = static_cast<std::uint64_t>(length.QuadPart);
-    return true;
 }
 
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
@@ -306,32 +224,60 @@ int WriteAll(File& file, std::string_view bytes)
     return 0;
 }
 
-int Locate(const char* path, SaveTarget& target)
+// Windows maps no files here: a mapped file that shrinks raises an
+// exception on the next read of it, which only structured exception
+// handling could turn into an error. Scripts are read instead.
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::CutShort() const
 {
-    // The path is kept as given: a symbolic link in its place is replaced
-    // like a file, as Windows' own programs do when they save.
-    target.path = path;
-    target.kind = SaveTarget::Kind::Missing;
-    // Opened only to look at, with no access asked; backup semantics let a
-    // folder open too.
-    File opened;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, flags, opened))
-        return error == ENOENT ? 0 : error;
-    if (::GetFileType(Handle(opened)) != FILE_TYPE_DISK)
-    {
-        target.kind = SaveTarget::Kind::Other;
-        return 0;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(Handle(opened), &info))
-        return LastError();
-    target.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SaveTarget::Kind::Folder
-                                                                     : SaveTarget::Kind::Regular;
-    return 0;
+    return false;
 }
 
-int CheckWritable(const std::string& path)
+void MappedFile::Unmap() {}
+
+int MapForReading(const File&, std::size_t, MappedFile&)
+{
+    return ENOSYS;
+}
+
+void AdviseReadSoon(const void*, std::size_t)
+{
+    // Only mapped files would gain, and none are mapped.
+}
+
+void AdviseLargeBuffer(void*, std::size_t)
+{
+    // Large pages need a privilege that programs are not given.
+}
+
+unsigned UsableProcessors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(__builtin_popcountll(process));
+    return 1;
+}
+
+// A symbolic link in a save's place is replaced like a file, as Windows' own
+// programs do when they save: none is reported.
+int ReadLink(const char*, std::string&)
+{
+    return EINVAL;
+}
+
+bool IsOwnDescriptorFolder(std::string_view)
+{
+    return false;
+}
+
+int DuplicateForWriting(int, File&)
+{
+    return ENOENT;
+}
+
+int CheckWritable(const char* path)
 {
     std::wstring wide;
     if (!ToWide(path, wide))
@@ -342,93 +288,7 @@ int CheckWritable(const std::string& path)
     return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }
 
-int CreateBeside(const std::string& target, bool targetExists, NewFile& created, bool& inPlace)
-{
-    inPlace = false;
-    if (targetExists)
-    {
-        // A new file would take the place of one name only.
-        File old;
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (const int error = Open(target, 0, kShareAll, OPEN_EXISTING, 0, old))
-            return error;
-        if (!::GetFileInformationByHandle(Handle(old), &info))
-            return LastError();
-        if (info.nNumberOfLinks > 1)
-        {
-            inPlace = true;
-            return 0;
-        }
-    }
-    // The new file gets what any new file in the folder gets (its ACL comes
-    // from the folder), whether or not target exists.
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string_view name = Shortened(BaseName(target), 200);
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        std::uint64_t bits = RandomBits(attempt);
-        std::string temp(FolderOf(target));
-        temp += '.';
-        temp += name;
-        temp += '.';
-        for (int i = 0; i < 8; ++i, bits /= 62)
-            temp += kLetters[bits % 62];
-        const int error = Open(temp, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               created.file);
-        if (error == EEXIST)
-            continue;
-        if (error)
-        {
-            inPlace = targetExists && error == EACCES;
-            return inPlace ? 0 : error;
-        }
-        created.name = std::move(temp);
-        // Until it is committed the system deletes it when it is closed,
-        // also when the process ends in any way.
-        if (!SetDeleteOnClose(created.file, true))
-        {
-            const int failed = LastError();
-            Discard(created);
-            return failed;
-        }
-        return 0;
-    }
-    return EEXIST;
-}
-
-int Commit(NewFile& created, const std::string& target)
-{
-    if (const int error = Sync(created.file))
-        return error;
-    if (!SetDeleteOnClose(created.file, false))
-        return LastError();
-    if (const int error = created.file.Close())
-        return error;
-    std::wstring from;
-    std::wstring to;
-    if (!ToWide(created.name, from) || !ToWide(target, to))
-        return EILSEQ;
-    // One rename, which happens whole or not at all. ReplaceFileW would keep
-    // more of the old file (its ACL, its creation time), but some of its
-    // failures leave the old file moved away and the new one not in place.
-    if (!::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return LastError();
-    created.name.clear();
-    return 0;
-}
-
-void Discard(NewFile& created)
-{
-    static_cast<void>(created.file.Close());
-    std::wstring wide;
-    if (!created.name.empty() && ToWide(created.name, wide))
-        ::DeleteFileW(wide.c_str());
-    created.name.clear();
-}
-
-int OpenForRewrite(const std::string& path, File& file)
+int OpenForRewrite(const char* path, File& file)
 {
     File opened;
     if (const int error = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
@@ -441,6 +301,11 @@ int OpenForRewrite(const std::string& path, File& file)
         return EINVAL;
     file = std::move(opened);
     return 0;
+}
+
+int OpenForWriting(const char* path, File& file)
+{
+    return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
 }
 
 int Rewind(File& file)
@@ -467,43 +332,104 @@ int Sync(File& file)
     return error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION ? 0 : ErrnoOf(error);
 }
 
-int OpenInPlace(const char* path, File& file)
+// Files are made by their whole paths: nothing is held open.
+int OpenFolder(std::string_view path, Folder& folder)
 {
-    return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
+    folder.path = std::string(path);
+    return 0;
 }
 
-// There is no stopping a process to continue it later: it waits at a pause
-// point until the test ends it.
-void PausePointForTests()
+std::uint64_t RandomBits()
 {
-    if (std::getenv("QUORRIN_TEST_SAVE_PAUSE"))
-        ::Sleep(INFINITE);
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
+           static_cast<std::uint64_t>(now.QuadPart);
 }
 
-void ReadPausePointForTests(const char* stage)
+int CreateUnnamed(const Folder&, File&)
 {
-    const char* asked = std::getenv("QUORRIN_TEST_READ_PAUSE");
-    if (asked && std::strcmp(asked, stage) == 0)
-        ::Sleep(INFINITE);
+    return EOPNOTSUPP;
 }
 
-void AdviseReadSoon(const void*, std::size_t)
+int CreatePending(const Folder& folder, const std::string& name, File& file)
 {
-    // Only mapped files would gain, and none are mapped.
+    File created;
+    if (const int error = Open(PathIn(folder, name), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, created))
+        return error;
+    // Until it is committed the system deletes it when it is closed, also
+    // when the process ends in any way.
+    if (!SetDeleteOnClose(created, true))
+    {
+        const int failed = LastError();
+        static_cast<void>(created.Close());
+        std::wstring wide;
+        if (ToWide(PathIn(folder, name), wide))
+            ::DeleteFileW(wide.c_str());
+        return failed;
+    }
+    file = std::move(created);
+    return 0;
 }
 
-unsigned UsableProcessors()
+int NamePending(const Folder&, const File&, const std::string&)
 {
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
-        return static_cast<unsigned>(__builtin_popcountll(process));
-    return 1;
+    return ENOSYS;
 }
 
-void AdviseLargeBuffer(void*, std::size_t)
+int NameUnnamed(const Folder&, const File&, const std::string&)
 {
-    // Large pages need a privilege that programs are not given.
+    return ENOSYS;
+}
+
+int ReplaceWithPending(const Folder& folder, File& file, const std::string& name,
+                       const std::string& target)
+{
+    if (file.IsOpen())
+    {
+        if (!SetDeleteOnClose(file, false))
+            return LastError();
+        if (const int error = file.Close())
+            return error;
+    }
+    std::wstring from;
+    std::wstring to;
+    if (!ToWide(PathIn(folder, name), from) || !ToWide(PathIn(folder, target), to))
+        return EILSEQ;
+    // One rename, which happens whole or not at all. ReplaceFileW would keep
+    // more of the old file (its ACL, its creation time), but some of its
+    // failures leave the old file moved away and the new one not in place.
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return LastError();
+    return 0;
+}
+
+void RemovePending(const Folder& folder, File& file, const std::string& name)
+{
+    static_cast<void>(file.Close());
+    RemoveName(folder, name);
+}
+
+void RemoveName(const Folder& folder, const std::string& name)
+{
+    std::wstring wide;
+    if (ToWide(PathIn(folder, name), wide))
+        ::DeleteFileW(wide.c_str());
+}
+
+void SyncFolder(const Folder&)
+{
+    // MOVEFILE_WRITE_THROUGH has made the rename last.
+}
+
+int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
+{
+    // The new file has what any new file in its folder gets (its ACL comes
+    // from the folder).
+    ownerKept = true;
+    return 0;
 }
 
 } // namespace quorrin::platform

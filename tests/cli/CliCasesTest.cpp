@@ -3,13 +3,13 @@
 // the user puts them, and every usage error naming the option as typed.
 // Each case runs in the tree's folder and must leave every file there as it
 // was, but for the output file it saves.
+#include "OrdinaryUser.h"
 #include "RunProgram.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,9 +357,12 @@ TEST_F(ScriptTree, RecursiveReportsAFolderItCannotRead)
     // Root reads every folder: run as nobody then.
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    if (root && !OrdinaryUserReaches({CommandsProgram()}, {m_dir.Path().string()}))
+        GTEST_SKIP() << "user " << kOrdinaryUser << " cannot run " << CommandsProgram()
+                     << " here (a folder on its way is private)";
     ASSERT_EQ(::chmod((m_dir / "tree/a").c_str(), 0), 0);
     const ProgramResult r = Run({"-c", "-r", "tree"}, {}, [root] {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (root && !BecomeOrdinaryUser())
             ::_exit(125);
     });
     ::chmod((m_dir / "tree/a").c_str(), 0755);

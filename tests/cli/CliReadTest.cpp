@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -20,7 +21,7 @@ ProgramResult RunChanging(const std::vector<std::string>& args, const char* stag
                           const std::function<void()>& change)
 {
     return RunProgram(
-        CommandsProgram(), args, [stage] { ::setenv("QUORRIN_TEST_READ_PAUSE", stage, 1); },
+        CommandsTestBuild(), args, [stage] { ::setenv("QUORRIN_TEST_READ_PAUSE", stage, 1); },
         change);
 }
 
@@ -59,6 +60,30 @@ TEST(CliRead, ScriptGrownBeforeItIsReadIsListedToItsEnd)
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, before.out + "COMMAND>> CHATSTR \"late\" == IF\n");
+}
+
+// sysfs reports a page's size for every attribute and procfs nothing: such a
+// file is read to its end like standard input, never taken as cut short.
+TEST(CliRead, FileWhoseSizeIsNotItsContentIsReadToItsEnd)
+{
+    std::string path;
+    for (const char* candidate :
+         {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/profiling",
+          "/sys/devices/system/cpu/online", "/sys/power/state"})
+    {
+        struct stat info = {};
+        if (::stat(candidate, &info) == 0 && info.st_size > 0 && ::access(candidate, R_OK) == 0)
+        {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no sysfs file that reports a size here";
+    const ProgramResult r = RunProgram(CommandsProgram(), {"-c", path, "/proc/self/status"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, path + ":0\n/proc/self/status:0\n");
 }
 
 } // namespace

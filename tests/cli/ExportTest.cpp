@@ -369,6 +369,25 @@ TEST(CliOutput, DescriptorPathsAreWrittenThroughTheDescriptor)
     }
 }
 
+// Started with standard output closed, the program opens the script where
+// standard output would be; a save to /dev/stdout must still say what is
+// wrong, and the script stays as it was.
+TEST(CliOutput, SaveToAClosedStandardOutputSaysSo)
+{
+    TempDir dir;
+    const std::string script = dir.Write("quorrin.ipt", kScript);
+    for (const char* path : {"/dev/stdout", "/dev/fd/1"})
+    {
+        SCOPED_TRACE(path);
+        const ProgramResult result = RunProgram(CommandsProgram(), {"-o", path, script},
+                                                [] { ::close(STDOUT_FILENO); });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "quorrin-commands: " + std::string(path) + ": standard output is closed\n");
+        EXPECT_EQ(ReadBytes(script), kScript);
+    }
+}
+
 TEST(CliOutput, OutputWithoutFileIsAUsageError)
 {
     for (const char* option : {"-o", "--output"})

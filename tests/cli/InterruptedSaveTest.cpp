@@ -40,7 +40,7 @@ pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ign
         PrepareStoppableSave(named);
         if (ignoreHangUp)
             std::signal(SIGHUP, SIG_IGN); // as nohup leaves it
-        std::vector<char*> argv{const_cast<char*>(CommandsProgram().c_str())};
+        std::vector<char*> argv{const_cast<char*>(CommandsTestBuild().c_str())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

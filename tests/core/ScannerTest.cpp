@@ -1,10 +1,9 @@
 // The trigger rules, as a table of small scripts and the commands they yield,
 // and the fast scanner against the plain reading of the rules on generated
-// scripts, on every vector path, chunk size and number of threads.
+// scripts, on every kernel set, chunk size and number of threads.
 #include "ReferenceScanner.h"
 #include "ScanCollector.h"
-#include "ScanSteps.h"
-#include "TriggerScanner.h"
+#include "ScanTuning.h"
 #include "fuzz/ScannerCheck.h"
 
 #include <gtest/gtest.h>
@@ -97,15 +96,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ScannerRules, testing::ValuesIn(kRuleCases),
                              return info.param.name;
                          });
 
-TEST(ScannerLines, KeywordLineCountsEveryKindOfBreak)
+TEST(ScannerLines, KeywordLineAndLineStartCountEveryKindOfBreak)
 {
-    const std::string raw = "a\r\nCHATSTR x == IF\rb\n\nCHATSTR\r\ny == IF MSG"s;
-    quorrin::ScanOptions options;
-    options.lines = true;
-    const ScanCollected scan = ScanCollect(raw, options);
+    const std::string raw = "a\r\nCHATSTR x == IF\rb\n\n  CHATSTR\r\ny == IF MSG"s;
+    const ScanCollected scan = ScanCollect(raw, quorrin::NumberedListPrinter("s.ipt"));
     ASSERT_EQ(scan.commands.size(), 2u);
     EXPECT_EQ(scan.commands[0].line, 2u);
+    EXPECT_EQ(scan.commands[0].lineStart, 3u);
     EXPECT_EQ(scan.commands[1].line, 5u);
+    EXPECT_EQ(scan.commands[1].lineStart, 22u);
+    EXPECT_EQ(scan.text, "s.ipt:2: CHATSTR x == IF\ns.ipt:5: CHATSTR y == IF\n");
 }
 
 // Scripts made of the tokens the rules look at, so that every rule and every
@@ -125,7 +125,7 @@ std::string RandomScript(std::mt19937& rng)
     return script;
 }
 
-// Every vector path, chunk size and thread count (the fuzzer's own checks).
+// Every kernel set, chunk size and thread count (the fuzzer's own checks).
 TEST(ScannerDifferential, AgreesWithThePlainReadingOfTheRules)
 {
     std::mt19937 rng(20261222);
@@ -151,15 +151,11 @@ TEST(ScannerDifferential, ManyThreadsAgreeWithOne)
     std::string script;
     while (script.size() < (std::size_t{5} << 20))
         script += RandomScript(rng);
-    quorrin::ScanOptions options;
-    options.lines = true;
-    const quorrin::ListFormat format{"s.ipt:", true, ": "};
-    options.format = &format;
-    const ScanCollected parallel = ScanCollect(script, options);
+    const quorrin::NumberedListPrinter printer("s.ipt");
+    const ScanCollected parallel = ScanCollect(script, printer);
     ASSERT_GT(quorrin::DefaultTuning(script.size()).threads, 0u);
-    const quorrin::ScanTuning one{quorrin::VectorPath::Portable, script.size(), 1};
-    options.tuning = &one;
-    const ScanCollected single = ScanCollect(script, options);
+    const quorrin::ScanTuning one{&quorrin::PortableKernelSet(), script.size(), 1};
+    const ScanCollected single = ScanCollect(script, printer, one);
     EXPECT_GT(single.commands.size(), 10000u);
     ASSERT_EQ(parallel.commands.size(), single.commands.size());
     for (std::size_t i = 0; i < single.commands.size(); ++i)
@@ -167,6 +163,7 @@ TEST(ScannerDifferential, ManyThreadsAgreeWithOne)
         ASSERT_EQ(parallel.commands[i].offset, single.commands[i].offset) << i;
         ASSERT_EQ(parallel.commands[i].length, single.commands[i].length) << i;
         ASSERT_EQ(parallel.commands[i].line, single.commands[i].line) << i;
+        ASSERT_EQ(parallel.commands[i].lineStart, single.commands[i].lineStart) << i;
     }
     EXPECT_EQ(parallel.text, single.text);
 }

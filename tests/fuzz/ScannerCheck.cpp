@@ -1,9 +1,11 @@
 #include "ScannerCheck.h"
 
 #include "CommandListText.h"
+#include "LineBreaks.h"
+#include "ListPrinters.h"
 #include "ReferenceScanner.h"
 #include "ScanCollector.h"
-#include "ScanSteps.h"
+#include "ScanTuning.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +19,7 @@ namespace fuzzing
 namespace
 {
 
-constexpr std::size_t kNone = ~std::size_t{0};
+constexpr std::size_t kNone = quorrin::kNoMatch;
 
 // Exactly these bytes on the heap and nothing after them (not even a NUL, as
 // a std::string would have), so that AddressSanitizer sees a read past the
@@ -74,13 +76,29 @@ struct PlainMatches
     std::vector<bool> keyword, closing, message;
 };
 
-std::size_t PlainLineBreaks(std::string_view text, std::size_t from, std::size_t to)
+bool PlainBreakEnd(std::string_view text, std::size_t at)
 {
-    std::size_t count = 0;
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
+struct PlainBreaks
+{
+    std::size_t count;
+    std::size_t last;
+};
+
+// The breaks ending in [from, to), and the last of them.
+PlainBreaks PlainLineBreaks(std::string_view text, std::size_t from, std::size_t to)
+{
+    PlainBreaks breaks{0, kNone};
     for (std::size_t at = from; at < to; ++at)
-        count += text[at] == '\n' ||
-                 (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-    return count;
+        if (PlainBreakEnd(text, at))
+        {
+            ++breaks.count;
+            breaks.last = at;
+        }
+    return breaks;
 }
 
 std::string At(std::size_t i, const std::string& what)
@@ -88,13 +106,13 @@ std::string At(std::size_t i, const std::string& what)
     return "command " + std::to_string(i) + ": " + what;
 }
 
-// Each byte loop of one vector path on [from, to), against a plain loop.
-std::string CheckKernels(quorrin::VectorPath path, std::string_view text, const PlainMatches& plain,
-                         std::size_t from, std::size_t to)
+// Each byte loop of one kernel set on [from, to), against a plain loop.
+std::string CheckKernels(const quorrin::KernelSet& set, std::string_view text,
+                         const PlainMatches& plain, std::size_t from, std::size_t to)
 {
-    const quorrin::ScanKernels& kernels = quorrin::KernelsFor(path);
-    const std::string where = std::string(quorrin::VectorPathName(path)) + " on [" +
-                              std::to_string(from) + ", " + std::to_string(to) + "): ";
+    const quorrin::ScanKernels& kernels = set.kernels;
+    const std::string where = std::string(set.name) + " on [" + std::to_string(from) + ", " +
+                              std::to_string(to) + "): ";
     const std::size_t words = (to - from + 63) / 64;
     std::vector<std::uint64_t> marks(4 * words + 1, 0);
     const quorrin::PatternMarks pattern{marks.data(), marks.data() + words,
@@ -132,22 +150,64 @@ std::string CheckKernels(quorrin::VectorPath path, std::string_view text, const 
             return failure;
         }
     }
-    if (kernels.countLineBreaks(text.data(), text.size(), from, to) !=
-        PlainLineBreaks(text, from, to))
+    const PlainBreaks expected = PlainLineBreaks(text, from, to);
+    if (kernels.countLineBreaks(text.data(), text.size(), from, to) != expected.count)
         return where + "the line breaks are miscounted";
+    if (kernels.findLastLineBreak(text.data(), text.size(), from, to) != expected.last)
+        return where + "the last line break is not found";
+
+    // Places a few bytes apart, at every alignment, as if commands stood there.
+    std::vector<quorrin::TriggerCommand> places;
+    for (std::size_t at = from; at < to; at += 1 + places.size() % 40)
+        places.push_back({at, 1, 0, 0});
+    const PlainBreaks before = PlainLineBreaks(text, 0, from);
+    kernels.numberLines(text.data(), text.size(), from,
+                        {before.count, before.last == kNone ? 0 : before.last + 1}, places.data(),
+                        places.size());
+    for (const quorrin::TriggerCommand& place : places)
+    {
+        const PlainBreaks before = PlainLineBreaks(text, 0, place.offset);
+        if (place.line != before.count + 1 ||
+            place.lineStart != (before.last == kNone ? 0 : before.last + 1))
+            return where + "the line at " + std::to_string(place.offset) + " is wrong";
+    }
     return {};
+}
+
+enum class Form
+{
+    Plain,
+    Numbered,
+    Count,
+};
+
+// The list text the reference's commands make in a form.
+std::string ExpectedList(const std::vector<reference::Command>& expected, Form form)
+{
+    std::string list;
+    if (form == Form::Count)
+        return "s.ipt:" + std::to_string(expected.size()) + "\n";
+    for (const reference::Command& command : expected)
+    {
+        list += form == Form::Plain ? quorrin::kCommandPrefix
+                                    : "s.ipt:" + std::to_string(command.line) + ": ";
+        list += command.text;
+        list += '\n';
+    }
+    return list;
 }
 
 // One whole scan as tuned, against the plain reading of the rules.
 std::string CheckScan(std::string_view text, const std::vector<reference::Command>& expected,
-                      const quorrin::ScanTuning& tuning, const quorrin::ListFormat& format)
+                      const quorrin::ScanTuning& tuning, Form form)
 {
-    quorrin::ScanOptions options;
-    options.lines = true;
-    options.format = &format;
-    options.tuning = &tuning;
-    const ScanCollected scan = ScanCollect(text, options);
-    const std::string where = std::string(quorrin::VectorPathName(tuning.path)) + ", chunks of " +
+    const quorrin::PlainListPrinter plainPrinter;
+    const quorrin::NumberedListPrinter numberedPrinter("s.ipt");
+    const quorrin::CountPrinter countPrinter("s.ipt");
+    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter, &countPrinter};
+    const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
+    const ScanCollected scan = ScanCollect(text, printer, tuning);
+    const std::string where = std::string(tuning.kernels->name) + ", chunks of " +
                               std::to_string(tuning.chunkBytes) + ", " +
                               std::to_string(tuning.threads) + " threads: ";
     const std::vector<quorrin::TriggerCommand>& commands = scan.commands;
@@ -155,7 +215,6 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
         return where + std::to_string(commands.size()) + " commands found, the reference finds " +
                std::to_string(expected.size());
 
-    std::string list;
     std::size_t end = 0;
     for (std::size_t i = 0; i < commands.size(); ++i)
     {
@@ -169,28 +228,23 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
         if (command.offset != expected[i].rawOffset)
             return where + At(i, "at offset " + std::to_string(command.offset) +
                                      ", the reference at " + std::to_string(expected[i].rawOffset));
-        std::string normalized;
-        quorrin::AppendNormalized(normalized, raw);
-        if (normalized != expected[i].text)
+        if (reference::Normalized(std::string(raw)) != expected[i].text)
             return where + At(i, "its text differs from the reference's");
         if (!StartsWithKeyword(raw))
             return where + At(i, "does not start with CHATSTR");
         if (!EndsWithIf(raw))
             return where + At(i, "does not end with IF");
+        if (!printer.NeedsLines())
+            continue;
         if (command.line != expected[i].line)
             return where +
                    At(i, "on line " + std::to_string(command.line) +
                              ", its keyword stands on line " + std::to_string(expected[i].line));
-        list += format.prefix;
-        if (format.numbered)
-        {
-            list += std::to_string(expected[i].line);
-            list += format.separator;
-        }
-        list += expected[i].text;
-        list += '\n';
+        const PlainBreaks before = PlainLineBreaks(text, 0, command.offset);
+        if (command.lineStart != (before.last == kNone ? 0 : before.last + 1))
+            return where + At(i, "its line starts at " + std::to_string(command.lineStart));
     }
-    if (scan.text != list)
+    if (scan.text != ExpectedList(expected, form))
         return where + "the list text differs from the commands' lines";
     return {};
 }
@@ -206,30 +260,27 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
     // One chunk, chunks of sizes that cut keywords, line breaks and the
     // marks' words apart, and several threads, so that results arrive out of
     // order and the ring of results wraps.
-    const quorrin::ListFormat numbered{"s.ipt:", true, ": "};
-    const quorrin::ListFormat* const formats[] = {&quorrin::kCommandLineFormat, &numbered};
+    const Form forms[] = {Form::Plain, Form::Numbered};
     const std::size_t chunkSizes[] = {1, 6, 64};
     struct Run
     {
         quorrin::ScanTuning tuning;
-        const quorrin::ListFormat* format;
+        Form form;
     };
     std::vector<Run> runs;
-    std::vector<quorrin::VectorPath> paths;
-    for (quorrin::VectorPath path : quorrin::kAllVectorPaths)
-        if (quorrin::VectorPathSupported(path))
-            paths.push_back(path);
-    for (quorrin::VectorPath path : paths)
+    const std::vector<const quorrin::KernelSet*>& sets = quorrin::KernelSetsHere();
+    for (const quorrin::KernelSet* set : sets)
     {
-        runs.push_back({{path, size, 1}, &numbered});
+        runs.push_back({{set, size, 1}, Form::Numbered});
         for (std::size_t chunkBytes : chunkSizes)
-            for (const quorrin::ListFormat* format : formats)
-                runs.push_back({{path, chunkBytes, 1}, format});
+            for (Form form : forms)
+                runs.push_back({{set, chunkBytes, 1}, form});
+        runs.push_back({{set, 6, 1}, Form::Count});
     }
-    runs.push_back({{quorrin::FastestVectorPath(), 5, 3}, &numbered});
+    runs.push_back({{&quorrin::FastestKernelSet(), 5, 3}, Form::Numbered});
     if (!everyTuning)
     {
-        // Every path on one chunk, and one of the others, chosen by the
+        // Every set on one chunk, and one of the others, chosen by the
         // input so that a finding replays the same way.
         std::size_t pick = size;
         for (std::size_t i = 0; i < size; ++i)
@@ -243,17 +294,16 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
     }
 
     const PlainMatches plain(text);
-    for (quorrin::VectorPath path : paths)
+    for (const quorrin::KernelSet* set : sets)
         for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{0, size},
                                        {size / 3, size - size / 5},
                                        {size / 2, std::min(size, size / 2 + 1)}})
             if (from < to)
-                if (std::string failure = CheckKernels(path, text, plain, from, to);
+                if (std::string failure = CheckKernels(*set, text, plain, from, to);
                     !failure.empty())
                     return failure;
     for (const Run& run : runs)
-        if (std::string failure = CheckScan(text, expected, run.tuning, *run.format);
-            !failure.empty())
+        if (std::string failure = CheckScan(text, expected, run.tuning, run.form); !failure.empty())
             return failure;
     return {};
 }

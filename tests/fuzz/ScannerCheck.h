@@ -12,9 +12,9 @@
 namespace fuzzing
 {
 
-// Scans the bytes as a whole script with each vector path, chunk size and
+// Scans the bytes as a whole script with each kernel set, chunk size and
 // thread count, or (everyTuning false, for the fuzzer's speed) with each
-// path on one chunk and one other tuning that the bytes choose. Returns what
+// set on one chunk and one other tuning that the bytes choose. Returns what
 // is wrong, or an empty string when everything holds. Reads nothing outside
 // data[0, size).
 std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyTuning = true);

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,13 +31,37 @@ inline CommandEnumApp& App()
 
 inline CommandEnumFrame& Frame()
 {
-    return *App().m_frame;
+    return *App().GetFrame();
+}
+
+inline LogWindow* LogControl()
+{
+    return App().GetLogWindow();
+}
+
+inline wxTextCtrl* InputControl()
+{
+    return App().GetInputControl();
 }
 
 inline wxString LogText()
 {
-    return g_logWindow->GetValue();
+    return LogControl()->GetValue();
 }
+
+inline const ScanState& State()
+{
+    return App().GetState();
+}
+
+// The state as a test sets it up without a load.
+struct AppStateForTests
+{
+    static void Replace(wxString fileName, std::string commandList, int commandCount)
+    {
+        App().m_state.Replace(fileName, std::move(commandList), commandCount);
+    }
+};
 
 // The texts of both status fields.
 inline std::pair<wxString, wxString> StatusTexts()

@@ -44,7 +44,7 @@ TEST(InterruptedWindowSave, LeavesTheEarlierFileAndNothingElse)
             ::close(probe);
         }
         // The list is long enough to be written in pieces: header, then lines.
-        App().m_commandList = "COMMAND>> CHATSTR \"hi\" == IF\n";
+        AppStateForTests::Replace("", "COMMAND>> CHATSTR \"hi\" == IF\n", 1);
         static_cast<void>(std::fflush(nullptr));
         const pid_t pid = ::fork();
         if (pid == 0)
@@ -52,7 +52,7 @@ TEST(InterruptedWindowSave, LeavesTheEarlierFileAndNothingElse)
             PrepareStoppableSave(c.named);
             ::_exit(App().SaveCommandList(wxString(target.c_str(), *wxConvFileName)) == 1 ? 0 : 1);
         }
-        App().m_commandList.clear();
+        AppStateForTests::Replace("", "", 0);
         ASSERT_TRUE(WaitUntilStopped(pid)) << "the save did not stop at its pause point";
         EXPECT_EQ(FolderNames(dir.Path()).size(), c.named ? 2u : 1u);
 

@@ -51,14 +51,14 @@ testing::AssertionResult SameText(const wxString& actual, const wxString& expect
 long LineAt(int y)
 {
     long pos = 0, line = 0;
-    g_logWindow->HitTest(wxPoint(5, y), &pos);
-    g_logWindow->PositionToXY(pos, nullptr, &line);
+    LogControl()->HitTest(wxPoint(5, y), &pos);
+    LogControl()->PositionToXY(pos, nullptr, &line);
     return line;
 }
 
 bool LogShowsText()
 {
-    return ShowsText(SharesOf(PictureOf(g_logWindow)));
+    return ShowsText(SharesOf(PictureOf(LogControl())));
 }
 
 TEST(LargeLog, MillionCommandsLoggedExactlyAndShownWhereverScrolled)
@@ -72,15 +72,15 @@ TEST(LargeLog, MillionCommandsLoggedExactlyAndShownWhereverScrolled)
 
     ASSERT_EQ(App().ParseScript(wxString::FromUTF8(path)), 1);
 
-    ASSERT_EQ(App().m_commandCount, kCommands);
-    EXPECT_EQ(App().m_commandList, lines);
+    ASSERT_EQ(State().GetCommandCount(), kCommands);
+    EXPECT_EQ(State().GetCommandList(), lines);
     EXPECT_TRUE(SameText(LogText(), before +
                                         ">> Quorrin opened successfully; Parsing file for script "
                                         "commands...\n" +
                                         wxString::FromUTF8(lines) + ">> Finished parsing;\n"));
 
-    const int bottom = g_logWindow->GetClientSize().y - 5;
-    const long lastLine = g_logWindow->GetNumberOfLines() - 1;
+    const int bottom = LogControl()->GetClientSize().y - 5;
+    const long lastLine = LogControl()->GetNumberOfLines() - 1;
     EXPECT_TRUE(
         YieldUntil([&] { return LineAt(bottom) >= lastLine - 1 && LogShowsText(); }, 200, 10))
         << "the end: line " << LineAt(bottom) << " of " << lastLine;
@@ -95,7 +95,7 @@ TEST(LargeLog, MillionCommandsLoggedExactlyAndShownWhereverScrolled)
           Place{"a line not ASCII", kFirstCommandLine + 123007}, Place{"the top", 0}})
     {
         SCOPED_TRACE(place.name);
-        g_logWindow->ShowPosition(g_logWindow->XYToPosition(0, place.line));
+        LogControl()->ShowPosition(LogControl()->XYToPosition(0, place.line));
         EXPECT_TRUE(YieldUntil(
             [&] {
                 return LineAt(5) <= place.line && place.line <= LineAt(bottom) && LogShowsText();
@@ -105,7 +105,7 @@ TEST(LargeLog, MillionCommandsLoggedExactlyAndShownWhereverScrolled)
         if (place.line >= kFirstCommandLine)
         {
             const int i = static_cast<int>(place.line - kFirstCommandLine);
-            EXPECT_EQ(g_logWindow->GetLineText(place.line),
+            EXPECT_EQ(LogControl()->GetLineText(place.line),
                       wxString::FromUTF8("COMMAND>> " + Command(i)));
         }
     }

@@ -70,17 +70,18 @@ const char* Describe(LoadEnding ending)
 ChildOutcome LoadUnder(rlim_t limit, const std::string& path)
 {
     const std::size_t logged = LogText().length();
-    const wxString fileName = App().m_fileName;
-    const std::string commandList = App().m_commandList;
-    const int commandCount = App().m_commandCount;
+    const wxString fileName = State().GetFileName();
+    const std::string commandList = State().GetCommandList();
+    const int commandCount = State().GetCommandCount();
     return RunLimitedChild(limit, [&](int out) {
         // The copy shares this process's display connection: it must not
         // turn the event loop, as a load lets the window do between steps.
         wxEventLoopBase::SetActive(nullptr);
         const int result = App().ParseScript(FileNameText(path));
         LiftMemoryLimit();
-        const bool kept = App().m_fileName == fileName && App().m_commandList == commandList &&
-                          App().m_commandCount == commandCount;
+        const bool kept = State().GetFileName() == fileName &&
+                          State().GetCommandList() == commandList &&
+                          State().GetCommandCount() == commandCount;
         const wxString added = LogText().Mid(logged);
         return WriteAll(out, std::to_string(result) + (kept ? "\nkept\n" : "\nchanged\n") +
                                  added.utf8_string())

@@ -202,7 +202,7 @@ TEST_F(MenuCommands, LoadScansTheChosenFileAndShowsNameAndCount)
                                : ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n";
         EXPECT_EQ(LogText(), before + expected);
         EXPECT_EQ(StatusTexts(), std::make_pair(wxString(name), wxString(c.countText)));
-        EXPECT_EQ(App().m_fileName, name);
+        EXPECT_EQ(State().GetFileName(), name);
     }
     EXPECT_TRUE(TakeToolkitMessages().empty());
 }
@@ -223,8 +223,8 @@ TEST_F(MenuCommands, LoadOfAMissingFileKeepsTheStatusBar)
 
     EXPECT_EQ(LogText(), before + "ERROR>> Could not open file;\n");
     EXPECT_EQ(StatusTexts(), status);
-    EXPECT_EQ(App().m_fileName, "good.ipt");
-    EXPECT_EQ(App().m_commandCount, 2);
+    EXPECT_EQ(State().GetFileName(), "good.ipt");
+    EXPECT_EQ(State().GetCommandCount(), 2);
 }
 
 TEST_F(MenuCommands, CancelledDialogsChangeNothing)
@@ -234,7 +234,7 @@ TEST_F(MenuCommands, CancelledDialogsChangeNothing)
     wxTEST_DIALOG(Choose(ID_LoadScript), AnswerFileDialog(seen, path));
     const wxString log = LogText();
     const auto status = StatusTexts();
-    const std::string list = App().m_commandList;
+    const std::string list = State().GetCommandList();
 
     for (int id : {ID_LoadScript, ID_SaveCommands})
     {
@@ -244,9 +244,9 @@ TEST_F(MenuCommands, CancelledDialogsChangeNothing)
         EXPECT_TRUE(cancelled.shown);
         EXPECT_EQ(LogText(), log);
         EXPECT_EQ(StatusTexts(), status);
-        EXPECT_EQ(App().m_fileName, "good.ipt");
-        EXPECT_EQ(App().m_commandList, list);
-        EXPECT_EQ(App().m_commandCount, 2);
+        EXPECT_EQ(State().GetFileName(), "good.ipt");
+        EXPECT_EQ(State().GetCommandList(), list);
+        EXPECT_EQ(State().GetCommandCount(), 2);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
                             std::filesystem::directory_iterator()),
@@ -354,13 +354,13 @@ TEST_F(MenuCommands, LoadAndSaveReportUnderTheBusyCursor)
         busyAtAppend.push_back(wxIsBusy());
         event.Skip();
     };
-    g_logWindow->Bind(wxEVT_TEXT, record);
+    LogControl()->Bind(wxEVT_TEXT, record);
     FileDialogSeen seen;
     wxTEST_DIALOG(Choose(ID_LoadScript), AnswerFileDialog(seen, script));
     const std::size_t loadAppends = busyAtAppend.size();
     const bool busyAfterLoad = wxIsBusy();
     wxTEST_DIALOG(Choose(ID_SaveCommands), AnswerFileDialog(seen, m_dir / "list.txt"));
-    g_logWindow->Unbind(wxEVT_TEXT, record);
+    LogControl()->Unbind(wxEVT_TEXT, record);
 
     EXPECT_GT(loadAppends, 0u);
     EXPECT_GT(busyAtAppend.size(), loadAppends);
@@ -416,8 +416,8 @@ class MenuKeys : public MenuCommands
 
 TEST_F(MenuKeys, AltXClosesTheFrame)
 {
-    g_inputControl->SetFocus();
-    PointAt(g_inputControl);
+    InputControl()->SetFocus();
+    PointAt(InputControl());
     EXPECT_TRUE(FrameClosesDespiteAVeto([] { wxUIActionSimulator().Char('x', wxMOD_ALT); }));
 }
 
@@ -425,9 +425,9 @@ TEST_F(MenuKeys, AltXClosesTheFrame)
 // manager nothing has the focus at start-up.
 TEST_F(MenuKeys, CtrlAShowsTheAboutBoxWhenNoTextControlHasTheFocus)
 {
-    ASSERT_NE(wxWindow::FindFocus(), g_logWindow);
-    ASSERT_NE(wxWindow::FindFocus(), g_inputControl);
-    PointAt(g_logWindow->GetParent());
+    ASSERT_NE(wxWindow::FindFocus(), LogControl());
+    ASSERT_NE(wxWindow::FindFocus(), InputControl());
+    PointAt(LogControl()->GetParent());
 
     MessageBoxSeen seen;
     wxTEST_DIALOG(
@@ -441,21 +441,21 @@ TEST_F(MenuKeys, CtrlAShowsTheAboutBoxWhenNoTextControlHasTheFocus)
 
 TEST_F(MenuKeys, CtrlAInTheLogSelectsItsText)
 {
-    g_logWindow->SetFocus();
-    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_logWindow; }));
-    PointAt(g_logWindow);
+    LogControl()->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == LogControl(); }));
+    PointAt(LogControl());
     wxUIActionSimulator().Char('a', wxMOD_CONTROL);
-    EXPECT_TRUE(YieldUntil([] { return g_logWindow->GetStringSelection() == LogText(); }));
+    EXPECT_TRUE(YieldUntil([] { return LogControl()->GetStringSelection() == LogText(); }));
 }
 
 TEST_F(MenuKeys, TabMovesOnFromTheLog)
 {
-    g_logWindow->SetFocus();
-    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_logWindow; }));
-    PointAt(g_logWindow);
+    LogControl()->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == LogControl(); }));
+    PointAt(LogControl());
     const wxString log = LogText();
     wxUIActionSimulator().Char(WXK_TAB);
-    EXPECT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }));
+    EXPECT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == InputControl(); }));
     EXPECT_EQ(LogText(), log);
 }
 
@@ -468,24 +468,24 @@ TEST_F(MenuKeys, EnterInTheInputFieldChangesNothing)
         entered = true;
         event.Skip();
     };
-    g_inputControl->Bind(wxEVT_TEXT_ENTER, noteEnter);
-    g_inputControl->SetFocus();
-    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }));
-    PointAt(g_inputControl);
+    InputControl()->Bind(wxEVT_TEXT_ENTER, noteEnter);
+    InputControl()->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == InputControl(); }));
+    PointAt(InputControl());
 
     wxUIActionSimulator keys;
     keys.Text("hi");
-    ASSERT_TRUE(YieldUntil([] { return g_inputControl->GetValue() == "hi"; }));
+    ASSERT_TRUE(YieldUntil([] { return InputControl()->GetValue() == "hi"; }));
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(YieldUntil([&entered] { return entered; }));
     wxYield();
 
-    EXPECT_EQ(g_inputControl->GetValue(), "hi");
+    EXPECT_EQ(InputControl()->GetValue(), "hi");
     EXPECT_EQ(LogText(), log);
     EXPECT_EQ(StatusTexts(), status);
-    EXPECT_TRUE(App().m_fileName.empty());
+    EXPECT_TRUE(State().GetFileName().empty());
     EXPECT_TRUE(Frame().IsShown());
-    g_inputControl->Unbind(wxEVT_TEXT_ENTER, noteEnter);
+    InputControl()->Unbind(wxEVT_TEXT_ENTER, noteEnter);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Loading a script through the real application object: the log, the state
 // and the result, for scripts that load and for files that must not.
+#include "EnvironmentHooks.h"
 #include "GuiTest.h"
-#include "ScriptReader.h"
 #include "TestFiles.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,14 @@ protected:
     void LoadEarlierScript()
     {
         Load(m_dir.Write("earlier.ipt", "CHATSTR \"a\" == IF LOCALMSG"), 1);
-        ASSERT_EQ(App().m_commandCount, 1);
+        ASSERT_EQ(State().GetCommandCount(), 1);
     }
 
     void ExpectEarlierScriptKept()
     {
-        EXPECT_EQ(App().m_fileName, "earlier.ipt");
-        EXPECT_EQ(App().m_commandList, "COMMAND>> CHATSTR \"a\" == IF\n");
-        EXPECT_EQ(App().m_commandCount, 1);
+        EXPECT_EQ(State().GetFileName(), "earlier.ipt");
+        EXPECT_EQ(State().GetCommandList(), "COMMAND>> CHATSTR \"a\" == IF\n");
+        EXPECT_EQ(State().GetCommandCount(), 1);
     }
 
     TempDir m_dir;
@@ -59,10 +60,10 @@ TEST_F(ParseScriptTest, ScriptWithCommandsLogsAndRecordsThem)
                                  "COMMAND>> CHATSTR \"hi\" == IF\n"
                                  "COMMAND>> CHATSTR \"x\" == IF\n" +
                                  kFinished);
-    EXPECT_EQ(App().m_fileName, "quorrin.ipt") << "the name without its folder";
-    EXPECT_EQ(App().m_commandList,
+    EXPECT_EQ(State().GetFileName(), "quorrin.ipt") << "the name without its folder";
+    EXPECT_EQ(State().GetCommandList(),
               "COMMAND>> CHATSTR \"hi\" == IF\nCOMMAND>> CHATSTR \"x\" == IF\n");
-    EXPECT_EQ(App().m_commandCount, 2);
+    EXPECT_EQ(State().GetCommandCount(), 2);
 }
 
 TEST_F(ParseScriptTest, PercentInACommandIsText)
@@ -76,18 +77,18 @@ TEST_F(ParseScriptTest, EmptyScriptHasNoCommands)
 {
     LoadEarlierScript();
     EXPECT_EQ(Load(m_dir.Write("empty.ipt", ""), 1), wxString(kOpened) + kNoCommands);
-    EXPECT_EQ(App().m_fileName, "empty.ipt");
-    EXPECT_EQ(App().m_commandList, "") << "a load starts a new list";
-    EXPECT_EQ(App().m_commandCount, 0);
+    EXPECT_EQ(State().GetFileName(), "empty.ipt");
+    EXPECT_EQ(State().GetCommandList(), "") << "a load starts a new list";
+    EXPECT_EQ(State().GetCommandCount(), 0);
 }
 
 TEST_F(ParseScriptTest, ALoadReplacesTheEarlierList)
 {
     LoadEarlierScript();
     Load(m_dir.Write("second.ipt", "chatstr \"b\" == if MSG"), 1);
-    EXPECT_EQ(App().m_fileName, "second.ipt");
-    EXPECT_EQ(App().m_commandList, "COMMAND>> chatstr \"b\" == if\n");
-    EXPECT_EQ(App().m_commandCount, 1);
+    EXPECT_EQ(State().GetFileName(), "second.ipt");
+    EXPECT_EQ(State().GetCommandList(), "COMMAND>> chatstr \"b\" == if\n");
+    EXPECT_EQ(State().GetCommandCount(), 1);
 }
 
 // Bytes stay exact in the list; the log shows them as readable text.
@@ -109,7 +110,7 @@ TEST_P(ParseScriptEncoding, ListKeepsBytesAndLogShowsText)
     const std::string script = "; " + c.command + " LOCALMSG\n";
     EXPECT_EQ(Load(m_dir.Write("enc.ipt", script), 1),
               wxString(kOpened) + "COMMAND>> " + wxString(c.shown) + "\n" + kFinished);
-    EXPECT_EQ(App().m_commandList,
+    EXPECT_EQ(State().GetCommandList(),
               "COMMAND>> " + c.command.substr(0, c.command.rfind("IF") + 2) + "\n");
 }
 
@@ -172,14 +173,15 @@ TEST_F(ParseScriptTest, ScriptCutShortWhileReadIsAFailedRead)
     LoadEarlierScript();
     const std::string path = m_dir.Write("cut.ipt", std::string(100000, ' ') + "CHATSTR == IF MSG");
     // Cut once its size is taken: fewer bytes come than it held.
-    quorrin::SetReadHookForTests([&](const char* stage) {
-        if (std::string(stage) == "sized")
+    quorrin::testhooks::SetObserver([&](std::string_view point) {
+        if (point == quorrin::testhooks::kReadSized)
         {
-            ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+            EXPECT_EQ(::truncate(path.c_str(), 1000), 0);
         }
+        return false;
     });
     EXPECT_EQ(Load(path, 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
-    quorrin::SetReadHookForTests({});
+    WatchEnvironmentHooks();
     ExpectEarlierScriptKept();
 }
 #endif

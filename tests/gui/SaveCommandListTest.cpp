@@ -40,7 +40,7 @@ struct AppState
 
 AppState StateNow()
 {
-    return {App().m_fileName, App().m_commandList, App().m_commandCount};
+    return {State().GetFileName(), State().GetCommandList(), State().GetCommandCount()};
 }
 
 // Files may not grow past limit bytes while it lives; a write past it fails
@@ -75,12 +75,7 @@ private:
 class SaveCommandList : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        App().m_fileName.clear();
-        App().m_commandList.clear();
-        App().m_commandCount = 0;
-    }
+    void SetUp() override { AppStateForTests::Replace("", "", 0); }
 
     void Load(const std::string& name, const std::string& script)
     {
@@ -201,7 +196,7 @@ TEST_F(SaveCommandList, WriteCutShortKeepsTheEarlierFile)
     for (int i = 0; i < 400; ++i)
         script += "CHATSTR \"word" + std::to_string(i) + "\" == IF { \"hi\" LOCALMSG }\n";
     Load("quorrin.ipt", script);
-    ASSERT_GT(App().m_commandList.size(), 4096u);
+    ASSERT_GT(State().GetCommandList().size(), 4096u);
     const std::string list = m_dir.Write("list.txt", "earlier\n");
     {
         ScopedFileSizeLimit limit(4096);

@@ -48,24 +48,21 @@ TEST(Startup, FrameTitlePositionAndSize)
     EXPECT_TRUE(Frame().IsShown());
     EXPECT_EQ(Frame().GetPosition(), wxPoint(20, 20));
     EXPECT_EQ(Frame().GetSize(), wxSize(310, 280));
-    EXPECT_EQ(Frame().m_app, &App());
 }
 
 TEST(Startup, MenusInOrderWithLabelsAndHelp)
 {
     wxMenuBar* bar = Frame().GetMenuBar();
-    ASSERT_EQ(bar, Frame().m_menuBar);
+    ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GetMenuCount(), 2u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
-    EXPECT_EQ(bar->GetMenu(0), Frame().m_fileMenu);
-    EXPECT_EQ(bar->GetMenu(1), Frame().m_helpMenu);
-    ExpectMenu(Frame().m_fileMenu,
+    ExpectMenu(bar->GetMenu(0),
                {{ID_LoadScript, "Load Quorrin", "Opens and parses quorrin file"},
                 {ID_SaveCommands, "Save Quorrin Commands", "Saves the list of parsed commands"},
                 {wxID_SEPARATOR, "separator", ""},
                 {ID_Quit, "E&xit\tAlt-X", "Quit this program"}});
-    ExpectMenu(Frame().m_helpMenu, {{ID_About, "&About...\tCtrl-A", "Show about dialog"}});
+    ExpectMenu(bar->GetMenu(1), {{ID_About, "&About...\tCtrl-A", "Show about dialog"}});
 }
 
 TEST(Startup, OnlyExitAndAboutHaveAccelerators)
@@ -103,31 +100,30 @@ TEST(Startup, StatusBarHasTwoFieldsWithTheirFirstTexts)
 TEST(Startup, LogHoldsExactlyTheGreeting)
 {
     EXPECT_EQ(LogText(), "Tolvern - Quorrin Command Enumerator v1.0b...\n");
-    EXPECT_TRUE(App().m_fileName.empty());
-    EXPECT_TRUE(App().m_commandList.empty());
+    EXPECT_TRUE(State().GetFileName().empty());
+    EXPECT_TRUE(State().GetCommandList().empty());
     EXPECT_TRUE(TakeToolkitMessages().empty());
 }
 
 TEST(Startup, ControlsOnThePanelWithTheirNamesStylesAndPlaces)
 {
-    auto* panel = dynamic_cast<wxPanel*>(g_logWindow->GetParent());
+    auto* panel = dynamic_cast<wxPanel*>(LogControl()->GetParent());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "panel");
     EXPECT_EQ(panel->GetParent(), &Frame());
     EXPECT_EQ(panel->GetSize(), Frame().GetClientSize()) << "the panel fills the frame";
-    EXPECT_EQ(g_inputControl->GetParent(), panel);
+    EXPECT_EQ(InputControl()->GetParent(), panel);
 
-    EXPECT_EQ(g_logWindow->GetName(), "Log Window");
-    EXPECT_TRUE(g_logWindow->IsMultiLine());
-    EXPECT_FALSE(g_logWindow->IsEditable());
-    EXPECT_EQ(g_logWindow->GetRect(), wxRect(10, 10, 280, 160));
+    EXPECT_EQ(LogControl()->GetName(), "Log Window");
+    EXPECT_FALSE(LogControl()->IsEditable());
+    EXPECT_EQ(LogControl()->GetRect(), wxRect(10, 10, 280, 160));
 
-    EXPECT_EQ(g_inputControl->GetName(), "input control");
-    EXPECT_TRUE(g_inputControl->IsSingleLine());
-    EXPECT_TRUE(g_inputControl->IsEditable());
-    EXPECT_TRUE(g_inputControl->HasFlag(wxTE_PROCESS_ENTER));
-    EXPECT_EQ(g_inputControl->GetRect(), wxRect(10, 180, 280, 20));
-    EXPECT_TRUE(g_inputControl->GetValue().empty());
+    EXPECT_EQ(InputControl()->GetName(), "input control");
+    EXPECT_TRUE(InputControl()->IsSingleLine());
+    EXPECT_TRUE(InputControl()->IsEditable());
+    EXPECT_TRUE(InputControl()->HasFlag(wxTE_PROCESS_ENTER));
+    EXPECT_EQ(InputControl()->GetRect(), wxRect(10, 180, 280, 20));
+    EXPECT_TRUE(InputControl()->GetValue().empty());
 }
 
 } // namespace

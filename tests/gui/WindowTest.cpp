@@ -61,8 +61,8 @@ bool Drop(const std::vector<std::string>& paths)
 long VisibleLineAt(int y)
 {
     long pos = 0, column = 0, line = 0;
-    g_logWindow->HitTest(wxPoint(5, y), &pos);
-    g_logWindow->PositionToXY(pos, &column, &line);
+    LogControl()->HitTest(wxPoint(5, y), &pos);
+    LogControl()->PositionToXY(pos, &column, &line);
     return line;
 }
 
@@ -73,13 +73,13 @@ long TopVisibleLine()
 
 long BottomVisibleLine()
 {
-    return VisibleLineAt(g_logWindow->GetClientSize().y - 5);
+    return VisibleLineAt(LogControl()->GetClientSize().y - 5);
 }
 
 long LastLine()
 {
     long column = 0, line = 0;
-    g_logWindow->PositionToXY(g_logWindow->GetLastPosition(), &column, &line);
+    LogControl()->PositionToXY(LogControl()->GetLastPosition(), &column, &line);
     return line;
 }
 
@@ -182,9 +182,9 @@ TEST(Window, LogShowsItsNewestLineEvenWhenScrolledUp)
     // edit control moves its view only when told to show a place.
     ASSERT_TRUE(YieldUntil([] {
 #ifdef __WXMSW__
-        g_logWindow->ShowPosition(0);
+        LogControl()->ShowPosition(0);
 #else
-        g_logWindow->SetScrollPos(wxVERTICAL, 0);
+        LogControl()->SetScrollPos(wxVERTICAL, 0);
 #endif
         return TopVisibleLine() == 0;
     }));
@@ -229,9 +229,9 @@ TEST_F(DuringALoad, MenusAnswerButLoadAndSaveWait)
     wxString logThen;
     AtNextTurn([&] {
         ran = true;
-        loadEnabled = Frame().m_fileMenu->IsEnabled(ID_LoadScript);
-        saveEnabled = Frame().m_fileMenu->IsEnabled(ID_SaveCommands);
-        exitEnabled = Frame().m_fileMenu->IsEnabled(ID_Quit);
+        loadEnabled = Frame().GetMenuBar()->IsEnabled(ID_LoadScript);
+        saveEnabled = Frame().GetMenuBar()->IsEnabled(ID_SaveCommands);
+        exitEnabled = Frame().GetMenuBar()->IsEnabled(ID_Quit);
         logThen = LogText();
         // Disabled, neither shows its dialog.
         Frame().ProcessCommand(ID_LoadScript);
@@ -247,8 +247,8 @@ TEST_F(DuringALoad, MenusAnswerButLoadAndSaveWait)
     EXPECT_TRUE(logThen.StartsWith(before + ">> Quorrin opened successfully;"));
     EXPECT_FALSE(logThen.Contains(">> Finished parsing;"));
     EXPECT_EQ(LogText(), before + m_report);
-    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_LoadScript));
-    EXPECT_TRUE(Frame().m_fileMenu->IsEnabled(ID_SaveCommands));
+    EXPECT_TRUE(Frame().GetMenuBar()->IsEnabled(ID_LoadScript));
+    EXPECT_TRUE(Frame().GetMenuBar()->IsEnabled(ID_SaveCommands));
 }
 
 TEST_F(DuringALoad, DroppedFileLoadsAfterIt)
@@ -286,8 +286,8 @@ TEST_P(ClosedDuringALoad, StopsItAndCloses)
 
     Frame().LoadScript(m_script);
 
-    EXPECT_TRUE(App().m_fileName.empty()) << "a stopped load changes nothing";
-    EXPECT_TRUE(App().m_commandList.empty());
+    EXPECT_TRUE(State().GetFileName().empty()) << "a stopped load changes nothing";
+    EXPECT_TRUE(State().GetCommandList().empty());
     EXPECT_TRUE(YieldUntil([&frame] { return !frame; }));
 }
 
@@ -345,9 +345,9 @@ TEST(DragAndDrop, FileDroppedAnywhereOnTheWindowLoads)
         wxWindow* onto;
         wxPoint at;
     };
-    const Case cases[] = {{"log", g_logWindow, {60, 20}},
-                          {"input", g_inputControl, {60, 10}},
-                          {"panel between them", g_logWindow->GetParent(), {100, 175}}};
+    const Case cases[] = {{"log", LogControl(), {60, 20}},
+                          {"input", InputControl(), {60, 10}},
+                          {"panel between them", LogControl()->GetParent(), {100, 175}}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -360,7 +360,7 @@ TEST(DragAndDrop, FileDroppedAnywhereOnTheWindowLoads)
 
         EXPECT_TRUE(LogText().StartsWith(before + ">> Quorrin opened successfully;"));
         EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(0), name);
-        EXPECT_TRUE(g_inputControl->GetValue().empty());
+        EXPECT_TRUE(InputControl()->GetValue().empty());
     }
 }
 

@@ -18,8 +18,16 @@ mime_type=text/x-iptscrae
 
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 usr=$tmp/root/usr
+# The programs as shipped answer no test's orders: the tests' hooks are
+# built only into test builds.
+no_test_hooks() {
+  local hooks
+  hooks=$(strings -a "$1" | grep -E 'QUORRIN_TEST_' || true)
+  [ -z "$hooks" ] || fail "$2 holds test hooks: $(tr '\n' ' ' <<<"$hooks")"
+}
 for p in "${programs[@]}"; do
   [ -x "$usr/bin/$p" ] || fail "bin/$p not installed"
+  no_test_hooks "$usr/bin/$p" "bin/$p"
 done
 
 entry=$usr/share/applications/quorrin-enumerator.desktop
@@ -105,6 +113,11 @@ contents=$(dpkg-deb -c "$deb")
 while read -r f; do
   grep -q " \./${f#"$tmp/root/"}\$" <<<"$contents" || fail "package lacks ${f#"$tmp/root"}"
 done < <(find "$tmp/root" -type f)
+
+dpkg-deb -x "$deb" "$tmp/unpacked"
+for p in "${programs[@]}"; do
+  no_test_hooks "$tmp/unpacked/usr/bin/$p" "the package's bin/$p"
+done
 
 # Experimental and pedantic tags included; any error or warning fails.
 status=0

@@ -4,6 +4,7 @@
 #ifndef QUORRIN_TESTS_EXPORTSUPPORT_H
 #define QUORRIN_TESTS_EXPORTSUPPORT_H
 
+#include "OrdinaryUser.h"
 #include "RunProgram.h"
 #include "SafeFileWriter.h"
 
@@ -54,19 +55,6 @@ inline int WaitForChild(pid_t pid)
     {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The user and group "nobody": saves as an ordinary user, which the
-// permissions apply to (CI runs the tests as root, whom they do not bind).
-inline constexpr uid_t kOrdinaryUser = 65534;
-inline constexpr gid_t kOrdinaryGroup = 65534;
-
-// For a child of a root process: becomes that user, with no other groups.
-inline bool BecomeOrdinaryUser()
-{
-    return ::setgroups(0, nullptr) == 0 &&
-           ::setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
-           ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
 }
 
 // Saves bytes to path in a forked child, once prepare (limits, another user)

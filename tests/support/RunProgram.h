@@ -18,6 +18,10 @@ struct ProgramResult
 // The command-line tool, as built next to the tests.
 const std::string& CommandsProgram();
 
+// Its test build, which also answers the environment's orders to stop at a
+// moment of a load or a save (EnvironmentHooks.h).
+const std::string& CommandsTestBuild();
+
 // Runs program with args; prepare, when given, runs in the child before exec
 // (to set limits, say). Each time the child stops (at a pause point for
 // tests), whenStopped runs, and the child is then continued. Both are POSIX

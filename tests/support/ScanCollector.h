@@ -1,9 +1,11 @@
-// Runs ScanScript and keeps everything it hands over: the commands and the
-// list text, for tests to compare.
+// Runs a scan and keeps everything it hands over: the commands and the list
+// text, for tests to compare.
 #ifndef QUORRIN_TESTS_SUPPORT_SCANCOLLECTOR_H
 #define QUORRIN_TESTS_SUPPORT_SCANCOLLECTOR_H
 
-#include "TriggerScanner.h"
+#include "ListPrinters.h"
+#include "ReferenceScanner.h"
+#include "ScanTuning.h"
 
 #include <string>
 #include <string_view>
@@ -13,19 +15,19 @@ struct ScanCollected
 {
     std::vector<quorrin::TriggerCommand> commands;
     std::string text;
-    std::size_t count = 0; // what ScanScript returned
+    std::size_t count = 0; // what the scan returned
 };
 
-inline ScanCollected ScanCollect(std::string_view script, const quorrin::ScanOptions& options = {})
+inline ScanCollected ScanCollect(std::string_view script, const quorrin::ListPrinter& printer,
+                                 const quorrin::ScanTuning& tuning)
 {
-    class Collector : public quorrin::CommandSink
+    class Collector : public quorrin::TextSink, public quorrin::CommandObserver
     {
     public:
         explicit Collector(ScanCollected& into) : m_into(into) {}
-        bool Commands(const quorrin::TriggerCommand* commands, std::size_t count) override
+        void Seen(const quorrin::TriggerCommand* commands, std::size_t count) override
         {
             m_into.commands.insert(m_into.commands.end(), commands, commands + count);
-            return true;
         }
         bool Text(std::string_view text) override
         {
@@ -38,8 +40,14 @@ inline ScanCollected ScanCollect(std::string_view script, const quorrin::ScanOpt
     };
     ScanCollected collected;
     Collector collector(collected);
-    collected.count = quorrin::ScanScript(script, collector, options);
+    collected.count = quorrin::ScanScriptTuned(script, printer, collector, tuning, &collector);
     return collected;
+}
+
+inline ScanCollected ScanCollect(std::string_view script,
+                                 const quorrin::ListPrinter& printer = quorrin::PlainListPrinter())
+{
+    return ScanCollect(script, printer, quorrin::DefaultTuning(script.size()));
 }
 
 // The commands' texts, each line break made one space.
@@ -48,10 +56,7 @@ inline std::vector<std::string> CommandTexts(std::string_view script,
 {
     std::vector<std::string> texts;
     for (const quorrin::TriggerCommand& c : commands)
-    {
-        texts.emplace_back();
-        quorrin::AppendNormalized(texts.back(), script.substr(c.offset, c.length));
-    }
+        texts.push_back(reference::Normalized(std::string(script.substr(c.offset, c.length))));
     return texts;
 }
 

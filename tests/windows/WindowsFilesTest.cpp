@@ -5,7 +5,7 @@
 #include "Paths.h"
 #include "RunProgram.h"
 #include "SafeFileWriter.h"
-#include "ScriptReader.h"
+#include "ScriptLoader.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +151,10 @@ TEST(WindowsReading, AScriptThatAnEditorHoldsOpenStillReads)
     // and write, but not delete or rename.
     HeldOpen editor(script, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
 
-    quorrin::platform::File file;
-    ASSERT_EQ(quorrin::OpenScript(script.c_str(), file).status, quorrin::ReadStatus::Ok);
-    std::string bytes;
-    EXPECT_EQ(quorrin::ReadWholeScript(file, bytes).status, quorrin::ReadStatus::Ok);
-    EXPECT_EQ(bytes, kScript);
+    quorrin::ScriptLoader loader;
+    ASSERT_EQ(loader.Open(script.c_str()).status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Bytes(), kScript);
 
     const ProgramResult r = RunProgram(CommandsProgram(), {script});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -177,10 +176,15 @@ TEST(WindowsReading, StandardInputFromAFileAndFromAPipe)
     DWORD written = 0;
     ASSERT_TRUE(::WriteFile(writer, kScript, sizeof kScript - 1, &written, nullptr));
     ::CloseHandle(writer);
-    quorrin::platform::File pipe(reinterpret_cast<std::intptr_t>(reader));
-    std::string bytes;
-    EXPECT_EQ(quorrin::ReadWholeStream(pipe, bytes).status, quorrin::ReadStatus::Ok);
-    EXPECT_EQ(bytes, kScript);
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, reader));
+    quorrin::ScriptLoader loader;
+    const quorrin::ReadStatus opened = loader.OpenStandardInput().status;
+    ::SetStdHandle(STD_INPUT_HANDLE, input);
+    ::CloseHandle(reader);
+    ASSERT_EQ(opened, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Bytes(), kScript);
 }
 
 TEST(WindowsSaving, LinesEndInCrLfAndNothingElseIsLeft)
@@ -267,7 +271,7 @@ TEST(WindowsSaving, KilledHalfWayLeavesTheEarlierFileAlone)
 
     // The save stops after its first piece until it is ended.
     ::SetEnvironmentVariableW(L"QUORRIN_TEST_SAVE_PAUSE", L"1");
-    std::wstring line = L"\"" + Wide(CommandsProgram()) + L"\" -o \"" + Wide(target) + L"\" \"" +
+    std::wstring line = L"\"" + Wide(CommandsTestBuild()) + L"\" -o \"" + Wide(target) + L"\" \"" +
                         Wide(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -1,0 +1,211 @@
+#include "ChunkPipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace quorrin
+{
+
+namespace
+{
+
+// Slots beyond one per thread keep the other threads busy while the calling
+// thread works on a chunk of its own instead of delivering.
+constexpr std::size_t kSpareSlots = 8;
+
+class PipelineRun
+{
+public:
+    PipelineRun(ChunkJob& job, const PipelineShape& shape) : m_job(job), m_shape(shape) {}
+
+    void Run()
+    {
+        const unsigned threads = static_cast<unsigned>(
+            std::clamp<std::size_t>(m_shape.threads, 1, m_shape.chunks));
+        const std::size_t wanted = std::min(std::size_t{threads} + kSpareSlots, m_shape.chunks);
+        m_job.AddWorker();
+        m_job.AddSlot();
+        m_slots = 1;
+        try
+        {
+            for (; m_slots < wanted; ++m_slots)
+                m_job.AddSlot();
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        m_ready.assign(m_slots, false);
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, m_slots + 1); ++t)
+        {
+            try
+            {
+                m_job.AddWorker();
+                helpers.emplace_back([this, t] { WorkerLoop(t); });
+            }
+            catch (const std::bad_alloc&)
+            {
+                break;
+            }
+            catch (const std::system_error&)
+            {
+                break; // no more threads to be had
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_go = true;
+        }
+        m_workAvailable.notify_all();
+        DeliverLoop();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_workAvailable.notify_all();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    // One piece of work for this thread, with the lock held on entry and on
+    // return; false when there is none now.
+    bool DoWork(Lock& lock, unsigned worker)
+    {
+        if (!m_go)
+            return false;
+        if (m_surveyNext < m_shape.surveyTasks)
+        {
+            const std::size_t task = m_surveyNext++;
+            lock.unlock();
+            m_job.Survey(task);
+            lock.lock();
+            if (++m_surveyed == m_shape.surveyTasks)
+                Linked();
+            return true;
+        }
+        if (!m_linked && m_shape.surveyTasks == 0)
+        {
+            Linked();
+            return true;
+        }
+        if (!m_linked || m_processNext >= m_shape.chunks ||
+            m_processNext >= m_deliverNext + m_slots)
+            return false;
+        const std::size_t chunk = m_processNext++;
+        const std::size_t slot = chunk % m_slots;
+        lock.unlock();
+        m_job.Process(chunk, slot, worker);
+        lock.lock();
+        m_ready[slot] = true;
+        if (chunk == m_deliverNext)
+            m_chunkDone.notify_one();
+        return true;
+    }
+
+    void Linked()
+    {
+        m_job.Link();
+        m_linked = true;
+        m_workAvailable.notify_all();
+        m_chunkDone.notify_all();
+    }
+
+    // Stops every thread; the calling thread throws the first failure on.
+    void Fail()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_stop = true;
+        m_workAvailable.notify_all();
+        m_chunkDone.notify_all();
+    }
+
+    void WorkerLoop(unsigned worker)
+    {
+        try
+        {
+            Lock lock(m_mutex);
+            while (!m_stop && (!m_linked || m_processNext < m_shape.chunks))
+                if (!DoWork(lock, worker))
+                    m_workAvailable.wait(lock);
+        }
+        catch (...)
+        {
+            Fail();
+        }
+    }
+
+    // The calling thread delivers each chunk in order, and works on the
+    // next ones while it waits.
+    void DeliverLoop()
+    {
+        try
+        {
+            Lock lock(m_mutex);
+            while (!m_stop && m_deliverNext < m_shape.chunks)
+            {
+                const std::size_t slot = m_deliverNext % m_slots;
+                if (m_linked && m_ready[slot])
+                {
+                    lock.unlock();
+                    const bool more = m_job.Deliver(m_deliverNext, slot);
+                    lock.lock();
+                    m_ready[slot] = false;
+                    ++m_deliverNext;
+                    m_stop = m_stop || !more;
+                    // A slot for one more chunk.
+                    m_workAvailable.notify_one();
+                    continue;
+                }
+                if (!DoWork(lock, 0))
+                    m_chunkDone.wait(lock);
+            }
+        }
+        catch (...)
+        {
+            Fail();
+        }
+    }
+
+    ChunkJob& m_job;
+    const PipelineShape m_shape;
+    std::size_t m_slots = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable; // the helpers wait here
+    std::condition_variable m_chunkDone;     // the calling thread waits here
+    // Set once every thread is started: making a thread's stack waits for
+    // pages being mapped in, so nothing is mapped in before.
+    bool m_go = false;
+    std::size_t m_surveyNext = 0;
+    std::size_t m_surveyed = 0;
+    bool m_linked = false;
+    std::size_t m_processNext = 0;
+    std::size_t m_deliverNext = 0;
+    std::vector<bool> m_ready; // per slot: processed, not yet delivered
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+};
+
+} // namespace
+
+void RunChunkPipeline(ChunkJob& job, const PipelineShape& shape)
+{
+    if (shape.chunks == 0)
+        return;
+    PipelineRun(job, shape).Run();
+}
+
+} // namespace quorrin

@@ -1,0 +1,26 @@
+// The words for a failure to read or to save, the same wherever it is
+// reported.
+#ifndef QUORRIN_CORE_FAILUREREASON_H
+#define QUORRIN_CORE_FAILUREREASON_H
+
+#include <string>
+
+namespace quorrin
+{
+
+// Failures of the core's own, beside the errno values.
+inline constexpr int kNotRegularFile = -1;   // a FIFO, a device, a terminal
+inline constexpr int kChangedWhileRead = -2; // fewer bytes than the file held
+// A path names standard input, output or error, and the process was
+// started without it.
+inline constexpr int kStandardInputClosed = -3;
+inline constexpr int kStandardOutputClosed = -4;
+inline constexpr int kStandardErrorClosed = -5;
+
+// The reason for a failure with error, in words for the user: ENOMEM is the
+// script being too large for memory, whether it was loading or saving.
+std::string FailureReason(int error);
+
+} // namespace quorrin
+
+#endif

@@ -1,0 +1,91 @@
+// One form of a command list's text: the entry that stands for each command,
+// and the text that ends the list. The scanner has each chunk's entries made
+// on the thread that found them, so a printer is used from several threads
+// at once and changes nothing of its own while it prints. A printer that
+// names the script takes the name when it is made.
+//
+// A new form is one class: derive it from EntryPrinter<Form> and give it
+// EntryRoom, Head, Body and Tail (and NeedsLines or Footer when it needs
+// them). Each entry is Head, then Body over the command's bytes, then Tail.
+#ifndef QUORRIN_CORE_LISTPRINTER_H
+#define QUORRIN_CORE_LISTPRINTER_H
+
+#include "TriggerCommand.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorrin
+{
+
+// The room a printer may write past the end of what it writes: short texts
+// are copied a word at a time.
+inline constexpr std::size_t kPrintSlack = 16;
+
+class ListPrinter
+{
+public:
+    virtual ~ListPrinter() = default;
+
+    // Whether the commands it is given need their line and lineStart.
+    virtual bool NeedsLines() const { return false; }
+
+    // The most bytes one entry takes, for a command of `length` bytes.
+    virtual std::size_t EntryRoom(std::size_t length) const = 0;
+
+    // Writes the entries of commands[0, count) to out, in order, as long as
+    // the next one fits in room bytes (out has kPrintSlack more); ends[i] is
+    // where entry i ends. Returns the number of entries written.
+    virtual std::size_t PrintEntries(std::string_view script, const TriggerCommand* commands,
+                                     std::size_t count, char* out, std::size_t room,
+                                     std::size_t* ends) const = 0;
+
+    // The parts of an entry, for one made in pieces: Head, then Body for each
+    // piece of the command's bytes, script[from, from + size), in order (a
+    // piece never ends between the CR and the LF of a pair), then Tail. Each
+    // writes at out and returns the end; out has the room of EntryRoom for
+    // what is written, and kPrintSlack more.
+    virtual char* Head(const TriggerCommand& command, char* out) const = 0;
+    virtual char* Body(std::string_view script, std::size_t from, std::size_t size,
+                       char* out) const = 0;
+    virtual char* Tail(const TriggerCommand& command, char* out) const = 0;
+
+    // What follows the last entry, given the number of commands.
+    virtual std::string Footer(std::size_t count) const
+    {
+        static_cast<void>(count);
+        return {};
+    }
+};
+
+// A form's PrintEntries, calling its Head, Body and Tail directly (they are
+// final in Form), so that a chunk's entries cost no call through a table.
+template <typename Form>
+class EntryPrinter : public ListPrinter
+{
+public:
+    std::size_t PrintEntries(std::string_view script, const TriggerCommand* commands,
+                             std::size_t count, char* out, std::size_t room,
+                             std::size_t* ends) const final
+    {
+        const Form& form = static_cast<const Form&>(*this);
+        char* at = out;
+        std::size_t i = 0;
+        for (; i < count; ++i)
+        {
+            const TriggerCommand& command = commands[i];
+            if (form.Form::EntryRoom(command.length) > room - static_cast<std::size_t>(at - out))
+                break;
+            at = form.Form::Head(command, at);
+            at = form.Form::Body(script, command.offset, command.length, at);
+            at = form.Form::Tail(command, at);
+            ends[i] = static_cast<std::size_t>(at - out);
+        }
+        return i;
+    }
+};
+
+} // namespace quorrin
+
+#endif

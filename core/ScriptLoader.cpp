@@ -1,0 +1,195 @@
+#include "ScriptLoader.h"
+
+#include "FailureReason.h"
+#include "FileReading.h"
+#include "TestHooks.h"
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <limits>
+#include <new>
+#include <string>
+
+namespace quorrin
+{
+
+struct ScriptLoader::State
+{
+    platform::File file;
+    bool standardInput = false;
+    platform::MappedFile mapped;
+    std::string read;
+};
+
+namespace
+{
+
+ReadResult Ok()
+{
+    return {ReadStatus::Ok, 0};
+}
+
+ReadResult Changed()
+{
+    return {ReadStatus::Changed, kChangedWhileRead};
+}
+
+ReadResult ReadFailure(int error)
+{
+    return {error == ENOMEM ? ReadStatus::TooLarge : ReadStatus::ReadError, error};
+}
+
+// Reads the file to its end; expected is the size taken before (0 when not
+// known), and fewer bytes than that are a change.
+ReadResult ReadWhole(platform::File& file, std::uint64_t expected, std::string& bytes)
+{
+    if (const int error = ReadToEnd(file, expected, bytes))
+        return ReadFailure(error);
+    if (bytes.size() < expected)
+    {
+        std::string().swap(bytes);
+        return Changed();
+    }
+    return Ok();
+}
+
+// Maps the file as it is now; as it grows meanwhile, maps it again.
+ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::MappedFile& mapped)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        if (size > std::numeric_limits<std::size_t>::max())
+            return {ReadStatus::TooLarge, ENOMEM};
+        if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
+            return ReadFailure(error);
+        platform::FileFacts now;
+        if (platform::Examine(file, now) != 0 || now.size < size)
+            return Changed();
+        if (now.size == size || attempt == 3)
+            return Ok();
+        size = now.size;
+    }
+}
+
+ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::string& read)
+{
+    // A size the system does not know (0 for some special files) is found
+    // by reading.
+    platform::FileFacts facts;
+    const bool examined = platform::Examine(file, facts) == 0;
+    // A made-up size (sysfs, procfs) is no size: the file is read to its
+    // end like a stream.
+    const std::uint64_t size = examined && facts.sizeIsContent ? facts.size : 0;
+    testhooks::Reached(testhooks::kReadSized);
+    if (size > 0)
+    {
+        const ReadResult mapped = MapGrowing(file, size, mapping);
+        if (mapped.status != ReadStatus::Ok)
+            mapping = platform::MappedFile();
+        // Not mapped here: read instead, from the size first taken.
+        if (mapped.status != ReadStatus::ReadError)
+            return mapped;
+    }
+    return ReadWhole(file, size, read);
+}
+
+// A stream's size is at most a hint (a redirected file tells it), and what
+// it holds up to its end is all there is.
+ReadResult LoadStream(platform::File& stream, std::string& read)
+{
+    platform::FileFacts facts;
+    const bool regular = platform::Examine(stream, facts) == 0 &&
+                         facts.kind == platform::FileKind::Regular;
+    if (const int error = ReadToEnd(stream, regular ? facts.size : 0, read))
+        return ReadFailure(error);
+    return Ok();
+}
+
+} // namespace
+
+ScriptLoader::ScriptLoader() = default;
+ScriptLoader::~ScriptLoader() = default;
+
+ReadResult ScriptLoader::Open(const char* path)
+{
+    m_state.reset(new (std::nothrow) State);
+    if (!m_state)
+        return {ReadStatus::TooLarge, ENOMEM};
+    platform::File file;
+    if (const int error = platform::OpenForReading(path, file))
+        return {ReadStatus::OpenError, error};
+    platform::FileFacts facts;
+    if (const int error = platform::Examine(file, facts))
+        return {ReadStatus::OpenError, error};
+    if (facts.kind == platform::FileKind::Folder)
+        return {ReadStatus::OpenError, EISDIR};
+    if (facts.kind != platform::FileKind::Regular)
+        return {ReadStatus::OpenError, kNotRegularFile};
+    m_state->file = std::move(file);
+    return Ok();
+}
+
+ReadResult ScriptLoader::OpenStandardInput()
+{
+    m_state.reset(new (std::nothrow) State);
+    if (!m_state)
+        return {ReadStatus::TooLarge, ENOMEM};
+    m_state->standardInput = true;
+    if (const int error = platform::OpenStandardInput(m_state->file))
+        return {ReadStatus::OpenError, error};
+    return Ok();
+}
+
+bool ScriptLoader::IsFile(const char* path) const
+{
+    if (!m_state || !m_state->file.IsOpen())
+        return false;
+    platform::FileFacts opened;
+    platform::FileFacts named;
+    return platform::Examine(m_state->file, opened) == 0 &&
+           platform::ExamineName(path, true, named) == 0 &&
+           opened.kind == platform::FileKind::Regular &&
+           named.kind == platform::FileKind::Regular && opened.device == named.device &&
+           opened.identity == named.identity;
+}
+
+ReadResult ScriptLoader::Load()
+{
+    if (!m_state || !m_state->file.IsOpen())
+        return {ReadStatus::OpenError, EBADF};
+    State& state = *m_state;
+    const ReadResult result = state.standardInput ? LoadStream(state.file, state.read)
+                                                  : LoadFile(state.file, state.mapped, state.read);
+    if (result.status == ReadStatus::Ok && !state.standardInput)
+        testhooks::Reached(testhooks::kReadLoaded);
+    return result;
+}
+
+std::string_view ScriptLoader::Bytes() const
+{
+    if (!m_state)
+        return {};
+    if (m_state->mapped.Data())
+        return {m_state->mapped.Data(), m_state->mapped.Size()};
+    return m_state->read;
+}
+
+ReadResult ScriptLoader::Finish()
+{
+    if (!m_state)
+        return Ok();
+    ReadResult result = Ok();
+    const platform::MappedFile& mapped = m_state->mapped;
+    if (mapped.Data())
+    {
+        platform::FileFacts now;
+        if (mapped.CutShort() || platform::Examine(m_state->file, now) != 0 ||
+            now.size < mapped.Size())
+            result = Changed();
+    }
+    // Only read: a failed close loses nothing.
+    m_state.reset();
+    return result;
+}
+
+} // namespace quorrin

@@ -1,0 +1,81 @@
+// Loads a script whole, from a file or from standard input, for the window
+// and the command-line tool alike.
+//
+// Promises: a named file is loaded only when it is a regular file (a FIFO or
+// a device would block or never end), and opened without blocking; standard
+// input is read to its end, whatever it is. A file whose size is known is
+// mapped into memory where the platform allows, which copies nothing, and is
+// read otherwise. A read that stops short of the end of the file, or a file
+// that shrinks while it is loaded or while its bytes are used, is reported
+// (by Load or by Finish), never passed off as the whole script; a file that
+// grows is read to the end it has. A script too large for memory is
+// reported, never a crash: nothing here throws.
+#ifndef QUORRIN_CORE_SCRIPTLOADER_H
+#define QUORRIN_CORE_SCRIPTLOADER_H
+
+#include <memory>
+#include <string_view>
+
+namespace quorrin
+{
+
+enum class ReadStatus
+{
+    Ok,
+    OpenError, // the file could not be opened, or is no regular file
+    ReadError, // the read failed before the end of the file
+    Changed,   // fewer bytes came than the file held when the read began
+    TooLarge,  // the whole script does not fit in memory
+};
+
+struct ReadResult
+{
+    ReadStatus status;
+    // 0 on success, else the error for FailureReason (FailureReason.h): an
+    // errno value, ENOMEM when too large, or one of the loader's own.
+    int error;
+};
+
+// One script, from its opening to the end of the use of its bytes.
+class ScriptLoader
+{
+public:
+    ScriptLoader();
+    ~ScriptLoader();
+    ScriptLoader(const ScriptLoader&) = delete;
+    ScriptLoader& operator=(const ScriptLoader&) = delete;
+
+    // Opens the regular file at path (resolved against the current folder
+    // when relative). On failure the error is EISDIR for a folder,
+    // kNotRegularFile for anything else that is no regular file, or the
+    // system's reason (ENOENT, EACCES, ...).
+    ReadResult Open(const char* path);
+    // Takes standard input as the script.
+    ReadResult OpenStandardInput();
+
+    // Whether path, following links, names the very regular file that is
+    // open (a hard link or a symbolic link to it too); never so for a
+    // terminal or a pipe, or when path names nothing.
+    bool IsFile(const char* path) const;
+
+    // Loads the open script whole, from its start (standard input: from
+    // where it stands) to its end.
+    ReadResult Load();
+
+    // The loaded bytes; empty before Load, after a failure and after Finish.
+    std::string_view Bytes() const;
+
+    // Once the bytes have been used: Changed when the file has lost bytes
+    // since it was loaded, so that what was used is not what it held (mapped
+    // bytes past its new end read as zeros); Ok otherwise. Lets go of the
+    // bytes and closes the file.
+    ReadResult Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace quorrin
+
+#endif

@@ -1,0 +1,146 @@
+// A script that changes while it is loaded or used: one that shrinks is
+// reported as changed (never a crash, even when mapped pages vanish under the
+// scan), one that grows is read to the end it has.
+#include "ScriptLoader.h"
+#include "FailureReason.h"
+#include "GeneratedScripts.h"
+#include "ScanCollector.h"
+#include "ScanTuning.h"
+#include "TestFiles.h"
+#include "TestHooks.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+enum class Change
+{
+    Shrink,         // cut to a few pages and a bit
+    ShrinkLastPage, // cut by a few bytes, within the last page
+    Grow,           // more commands appended
+};
+
+struct ChangeCase
+{
+    const char* name;
+    std::string_view point; // where the change comes
+    Change change;
+    quorrin::ReadStatus expected;
+};
+
+const std::string kAppended = "CHATSTR \"late\" == IF { \"x\" LOCALMSG }\n";
+
+void Apply(Change change, const std::string& path, std::size_t size)
+{
+    if (change == Change::Grow)
+    {
+        std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::app);
+        ASSERT_TRUE(out.write(kAppended.data(), static_cast<std::streamsize>(kAppended.size())) &&
+                    out.flush());
+        return;
+    }
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::u8path(path),
+                                 change == Change::Shrink ? 3 * 4096 + 100 : size - 10, error);
+    ASSERT_FALSE(error) << error.message();
+}
+
+bool MapsFiles(const std::string& path)
+{
+    quorrin::platform::File file;
+    quorrin::platform::MappedFile probe;
+    return quorrin::platform::OpenForReading(path.c_str(), file) == 0 &&
+           quorrin::platform::MapForReading(file, 1, probe) != ENOSYS;
+}
+
+class ScriptChanges : public testing::TestWithParam<ChangeCase>
+{
+protected:
+    void TearDown() override { quorrin::testhooks::SetObserver({}); }
+};
+
+TEST_P(ScriptChanges, ShrinkingIsChangedGrowingIsReadToItsEnd)
+{
+    const ChangeCase& c = GetParam();
+    TempDir dir;
+    const std::string script = TriggerLines(std::size_t{1} << 20);
+    const std::string path = dir.Write("s.ipt", script);
+    quorrin::testhooks::SetObserver([&](std::string_view point) {
+        if (point == c.point)
+            Apply(c.change, path, script.size());
+        return false;
+    });
+
+    quorrin::ScriptLoader loader;
+    ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+    quorrin::ReadResult result = loader.Load();
+    const std::string_view bytes = loader.Bytes();
+    if (c.point == quorrin::testhooks::kReadLoaded && !MapsFiles(path))
+    {
+        // Where the platform maps no files (Windows) the script was read
+        // whole before it changed: what is used is what it held.
+        EXPECT_EQ(bytes, script);
+        EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
+        return;
+    }
+
+    if (result.status == quorrin::ReadStatus::Ok)
+    {
+        // Scanned on several threads, so that a vanished page can be met on
+        // any of them.
+        const quorrin::ScanTuning tuning{&quorrin::FastestKernelSet(), std::size_t{64} * 1024, 4};
+        ScanCollect(bytes, quorrin::PlainListPrinter(), tuning);
+        // Where the pages went, zeros stand.
+        if (c.change == Change::Shrink && c.point == quorrin::testhooks::kReadLoaded)
+        {
+            EXPECT_EQ(bytes.back(), '\0');
+        }
+        if (c.expected == quorrin::ReadStatus::Ok)
+        {
+            EXPECT_EQ(bytes, script + kAppended);
+        }
+        result = loader.Finish();
+    }
+    EXPECT_EQ(result.status, c.expected);
+    EXPECT_EQ(loader.Bytes(), "");
+    if (c.expected == quorrin::ReadStatus::Changed)
+    {
+        EXPECT_EQ(quorrin::FailureReason(result.error), "changed while being read");
+    }
+}
+
+using quorrin::testhooks::kReadLoaded;
+using quorrin::testhooks::kReadSized;
+
+const ChangeCase kChangeCases[] = {
+    {"CutBeforeLoading", kReadSized, Change::Shrink, quorrin::ReadStatus::Changed},
+    {"GrownBeforeLoading", kReadSized, Change::Grow, quorrin::ReadStatus::Ok},
+    {"CutWhileUsed", kReadLoaded, Change::Shrink, quorrin::ReadStatus::Changed},
+    {"CutInItsLastPageWhileUsed", kReadLoaded, Change::ShrinkLastPage,
+     quorrin::ReadStatus::Changed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptChanges, testing::ValuesIn(kChangeCases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ScriptLoader, EmptyFileLoadsAsNothing)
+{
+    TempDir dir;
+    const std::string path = dir.Write("empty.ipt", "");
+    quorrin::ScriptLoader loader;
+    ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(loader.Bytes(), "");
+    EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "EnvironmentHooks.h"
+
+#include "TestHooks.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
+
+namespace
+{
+
+void Pause()
+{
+#ifdef _WIN32
+    ::Sleep(INFINITE);
+#else
+    static_cast<void>(std::raise(SIGSTOP));
+#endif
+}
+
+bool Asked(const char* variable)
+{
+    return std::getenv(variable) != nullptr;
+}
+
+bool FromEnvironment(std::string_view point)
+{
+    namespace hooks = quorrin::testhooks;
+    if (point == hooks::kSaveNamed)
+        return Asked("QUORRIN_TEST_SAVE_NAMED");
+    if (point == hooks::kSaveWriting)
+    {
+        if (Asked("QUORRIN_TEST_SAVE_PAUSE"))
+            Pause();
+        return false;
+    }
+    const char* stage = std::getenv("QUORRIN_TEST_READ_PAUSE");
+    if (stage && ((point == hooks::kReadSized && std::string_view(stage) == "sized") ||
+                  (point == hooks::kReadLoaded && std::string_view(stage) == "loaded")))
+        Pause();
+    return false;
+}
+
+[[maybe_unused]] const bool g_watching = [] {
+    WatchEnvironmentHooks();
+    return true;
+}();
+
+} // namespace
+
+void WatchEnvironmentHooks()
+{
+    quorrin::testhooks::SetObserver(FromEnvironment);
+}
