@@ -23,12 +23,12 @@ WindowCommandLine::WindowCommandLine(int argc, wxChar** argv)
     // Windows' own way of asking for help; every other word that starts
     // with '/' is a path.
     std::vector<wxString> words;
-    bool options = true;
+    bool inOptions = true;
     for (int i = 0; i < argc; ++i)
     {
         const wxString word = argv[i];
-        options = options && word != "--";
-        words.push_back(options && i > 0 && (word == "/?" || word.Lower() == "/h") ? "--help"
+        inOptions = inOptions && word != "--";
+        words.push_back(inOptions && i > 0 && (word == "/?" || word.Lower() == "/h") ? "--help"
                                                                                     : word);
     }
     std::vector<wxChar*> pointers;

@@ -67,6 +67,24 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowsNames,
                                          "es",
                                          "\xe6\x97\xa5\xe6\x9c\xac"));
 
+// The fixed layout in device-independent pixels: at any resolution the frame,
+// the log and the input line keep their proportions. Also run at 144 DPI
+// (at_dpi.sh), where QUORRIN_TEST_DPI says so.
+TEST(Scaling, LayoutScalesAsAWhole)
+{
+    if (const char* dpi = std::getenv("QUORRIN_TEST_DPI"))
+    {
+        EXPECT_EQ(Frame().GetDPI().y, std::atoi(dpi));
+    }
+    EXPECT_EQ(Frame().GetSize(), Frame().FromDIP(wxSize(310, 280)));
+    EXPECT_EQ(g_logWindow->GetRect(),
+              wxRect(Frame().FromDIP(wxPoint(10, 10)), Frame().FromDIP(wxSize(280, 160))));
+    EXPECT_EQ(g_inputControl->GetRect(),
+              wxRect(Frame().FromDIP(wxPoint(10, 180)), Frame().FromDIP(wxSize(280, 20))));
+    // The text scales with them: a line of the input still fits in it.
+    EXPECT_LE(g_inputControl->GetCharHeight(), g_inputControl->GetClientSize().y);
+}
+
 const char kReportVariable[] = "QUORRIN_TEST_REPORT";
 
 // Runs only in a copy of this program that the test below starts with an
