@@ -45,7 +45,8 @@ path_value() { # HKCU or HKLM: that PATH's text, as reg prints it
 }
 # What the uninstaller must leave as it found it: the files outside Windows'
 # own folder and every key and value of the user's and the machine's
-# software and environment.
+# software and environment, but for the settings that Wine's console and
+# Wine itself write as they run.
 snapshot() { # file
   (cd "$drive" && find . -path ./windows -prune -o -print | LC_ALL=C sort) >"$1"
   local key part=0
@@ -53,7 +54,8 @@ snapshot() { # file
     'HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'; do
     part=$((part + 1))
     "$wine" regedit /E "$(winepath -w "$1.$part.reg")" "$key"
-    iconv -f UTF-16 -t UTF-8 "$1.$part.reg" | tr -d '\r' >>"$1"
+    iconv -f UTF-16 -t UTF-8 "$1.$part.reg" | tr -d '\r' |
+      awk '/^\[/ { wine = /^\[HKEY_CURRENT_USER\\(Console|Software\\Wine)([]\\])/ } !wine' >>"$1"
     rm "$1.$part.reg"
   done
 }
@@ -89,7 +91,7 @@ open_as_explorer_does() { # root key
     window_shown || break
     sleep 0.2
   done
-  window_shown && fail "the window did not close"
+  ! window_shown || fail "the window did not close"
 }
 
 check_mode() { # options, root key, program folder, Start menu folder
