@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "ScriptDropTarget.h"
+#include "StatusBar.h"
 
 CommandEnumFrame::CommandEnumFrame(CommandEnumApp* app, const wxString& title, const wxPoint& pos,
                                    const wxSize& size)
@@ -29,4 +30,12 @@ CommandEnumFrame::CommandEnumFrame(CommandEnumApp* app, const wxString& title, c
 
     SetIcons(LoadAppIcons());
     SetDropTarget(new ScriptDropTarget(this));
+}
+
+wxStatusBar* CommandEnumFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                                 const wxString& name)
+{
+    auto* bar = new StatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
 }

@@ -28,6 +28,11 @@ public:
     // the command line all come here.
     void LoadScript(const wxString& path);
 
+protected:
+    // The status bar that assistive technology can read.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
 private:
     void EnableLoadAndSave(bool enable);
 

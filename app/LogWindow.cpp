@@ -23,9 +23,13 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin)
         SetMarginWidth(margin, 0);
     SetMarginLeft(3);
-    // Read-only text shows no caret, as in the toolkit's views, and none blinks.
-    SetCaretStyle(wxSTC_CARETSTYLE_INVISIBLE);
+    // The caret and its line show only while the log has the focus, as in a
+    // read-only text view; the caret does not blink.
     SetCaretPeriod(0);
+    SetCaretWidth(2);
+    SetCaretForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    SetCaretLineBackground(CaretLineColour());
+    ShowCaretLine(false);
 
     // Wrapping would lay out every line to count its rows.
     SetWrapMode(wxSTC_WRAP_NONE);
@@ -48,6 +52,47 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
             Navigate(modifiers == wxMOD_SHIFT ? wxNavigationKeyEvent::IsBackward
                                               : wxNavigationKeyEvent::IsForward);
     });
+
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        ShowCaretLine(true);
+        event.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        ShowCaretLine(false);
+        event.Skip();
+    });
+    // Shift turns the wheel sideways, as GTK's views do: down scrolls right.
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent& event) {
+        if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL && event.GetModifiers() == wxMOD_SHIFT)
+        {
+            event.m_wheelAxis = wxMOUSE_WHEEL_HORIZONTAL;
+            event.m_wheelRotation = -event.m_wheelRotation;
+        }
+        event.Skip();
+    });
+
+    m_accessible = MakeLogAccessible(*this);
+}
+
+LogWindow::~LogWindow() = default;
+
+// A tint of the selection's colour on the background, as a light or dark
+// theme has them.
+wxColour LogWindow::CaretLineColour()
+{
+    const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour tint = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const auto mix = [](unsigned char b, unsigned char t) {
+        return static_cast<unsigned char>((b * 4 + t) / 5);
+    };
+    return wxColour(mix(back.Red(), tint.Red()), mix(back.Green(), tint.Green()),
+                    mix(back.Blue(), tint.Blue()));
+}
+
+void LogWindow::ShowCaretLine(bool show)
+{
+    SetCaretStyle(show ? wxSTC_CARETSTYLE_LINE : wxSTC_CARETSTYLE_INVISIBLE);
+    SetCaretLineVisible(show);
 }
 
 bool LogWindow::Failed()

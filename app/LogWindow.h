@@ -10,7 +10,8 @@
 // Promises: GetValue() is exactly the text appended, in order; every append
 // sends wxEVT_TEXT and scrolls to the newest line; the user can scroll,
 // select and copy (Ctrl+A selects all) but not change the text, and Tab
-// moves on to the next control. Positions
+// moves on to the next control. While it has the focus its caret and the
+// line it is on show. Shift with the wheel scrolls sideways. Positions
 // (GetLastPosition, HitTest, PositionToXY) count the bytes of the text in
 // UTF-8, as Scintilla does, not its characters. An append or a reservation
 // that runs out of memory throws std::bad_alloc and leaves the log as it
@@ -18,15 +19,19 @@
 #ifndef QUORRIN_APP_LOGWINDOW_H
 #define QUORRIN_APP_LOGWINDOW_H
 
+#include "Accessibility.h"
+
 #include <wx/stc/stc.h>
 
 #include <cstddef>
+#include <memory>
 
 class LogWindow : public wxStyledTextCtrl
 {
 public:
     LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
               const wxString& name);
+    ~LogWindow() override;
 
     // Appends text at the end, as a text control's << does.
     LogWindow& operator<<(const wxString& text);
@@ -48,7 +53,11 @@ public:
     bool MSWShouldPreProcessMessage(WXMSG* message) override;
 #endif
 
+    // The background of the caret's line while the log has the focus.
+    static wxColour CaretLineColour();
+
 private:
+    void ShowCaretLine(bool show);
     // Whether Scintilla has failed a request since its status was cleared.
     bool Failed();
     void StartAgainFromKeptText();
@@ -56,6 +65,9 @@ private:
     // After an append that failed inside Scintilla: the length of the text
     // to start again from; -1 otherwise.
     int m_keptLength = -1;
+
+    // What assistive technology reads (Accessibility.h).
+    std::unique_ptr<Accessibility> m_accessible;
 };
 
 #endif

@@ -12,11 +12,11 @@
 #include "TriggerScanner.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace
 {
@@ -25,108 +25,186 @@ enum class Outcome
 {
     Listed,
     Unreadable,   // reported; the other scripts go on
-    IsOutput,     // reported; nothing may be written
+    Skipped,      // the output file met below a folder: reported, passed over
+    IsOutput,     // the output file named as a script: reported; nothing may be written
     OutputFailed, // reported; nothing more can be written
+    NoMemory,     // reported; nothing more is done
 };
 
-// The one place where a script's list takes its form and goes to the sink.
-// name is the script as shown: the path given, or the name of standard input.
+// The one place where a script's list takes its form and goes to the sink;
+// commands tells how many it holds. name is the script as shown: the path
+// given or found, or the name of standard input.
 bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
-                   ListSink& sink)
+                   ListSink& sink, std::size_t& commands)
 {
     if (options.count)
-        quorrin::ScanScript(bytes, quorrin::CountPrinter(name), sink);
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
+                                       sink);
     else if (options.lineNumbers)
-        quorrin::ScanScript(bytes, quorrin::NumberedListPrinter(name), sink);
+        commands = quorrin::ScanScript(
+            bytes, quorrin::NumberedListPrinter(name, options.withFileName), sink);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
     return !sink.Failed();
 }
 
-Outcome ListScript(const Options& options, const std::string& script, ListSink& sink)
+class ScriptRun : public ScriptVisitor
 {
-    const bool standardInput = script == kStandardInputArgument;
-    const std::string name = standardInput ? kStandardInputName : script;
-    quorrin::ScriptLoader loader;
-    quorrin::ReadResult result = standardInput ? loader.OpenStandardInput()
-                                               : loader.Open(script.c_str());
-    // Saving the list over its own script would lose the script.
-    if (result.status == quorrin::ReadStatus::Ok && options.output && loader.IsFile(options.output))
+public:
+    ScriptRun(const Options& options, ListSink& sink) : m_options(options), m_sink(sink) {}
+
+    // Lists what one argument stands for; false once nothing more is to be
+    // done.
+    bool Argument(const char* argument)
     {
-        ReportFailure(options.output, "is the input script");
-        return Outcome::IsOutput;
+        quorrin::ScriptLoader loader;
+        if (std::strcmp(argument, kStandardInputArgument) == 0)
+            return Take(ListOpened(kStandardInputName, loader, loader.OpenStandardInput(), false));
+        if (m_options.recursive)
+        {
+            const WalkResult walked = WalkScripts(argument, m_options.followLinks, *this);
+            if (walked != WalkResult::NotAFolder)
+                return walked == WalkResult::Walked;
+        }
+        return Take(ListOpened(argument, loader, loader.Open(argument), false));
     }
-    if (result.status == quorrin::ReadStatus::Ok)
-        result = loader.Load();
-    if (result.status != quorrin::ReadStatus::Ok)
+
+    bool Script(const quorrin::platform::Folder& folder, const std::string& name,
+                const std::string& path) override
     {
+        quorrin::ScriptLoader loader;
+        return Take(
+            ListOpened(path, loader, loader.OpenIn(folder, name, m_options.followLinks), true));
+    }
+
+    void Problem(const std::string& path, const std::string& reason, bool warning) override
+    {
+        ReportFailure(path, reason);
+        m_failed = m_failed || !warning;
+    }
+
+    // The exit status, once the output file is saved when there is one.
+    int Finish()
+    {
+        if (m_stopped)
+            return 2;
+        // When nothing could be read there is no list to save: the earlier
+        // output file stays.
+        if ((m_listedScript || !m_failed) && !m_sink.Finish())
+            return 2;
+        return m_failed ? 2 : m_listedCommand ? 0 : 1;
+    }
+
+private:
+    bool Take(Outcome outcome)
+    {
+        switch (outcome)
+        {
+        case Outcome::Listed:
+            m_listedScript = true;
+            return true;
+        case Outcome::Unreadable:
+        case Outcome::Skipped:
+            m_failed = true;
+            return true;
+        case Outcome::IsOutput:
+        case Outcome::OutputFailed:
+        case Outcome::NoMemory:
+            break;
+        }
+        m_stopped = true;
+        return false;
+    }
+
+    Outcome ListOpened(const std::string& name, quorrin::ScriptLoader& loader,
+                       quorrin::ReadResult result, bool found)
+    {
+        const bool opened = result.status == quorrin::ReadStatus::Ok;
+        // Saving the list over its own script would lose the script. Met on
+        // a walk, the earlier output is passed over as grep passes over its
+        // own; named, it is taken for a mistake.
+        if (opened && m_options.output && loader.IsFile(m_options.output))
+        {
+            if (!found)
+            {
+                ReportFailure(m_options.output, "is the input script");
+                return Outcome::IsOutput;
+            }
+            ReportFailure("input file '" + name + "' is also the output");
+            return Outcome::Skipped;
+        }
+        if (opened)
+            result = loader.Load();
+        if (result.status != quorrin::ReadStatus::Ok)
+            return Unread(name, result);
+
+        m_sink.Begin();
+        bool put = false;
+        std::size_t commands = 0;
+        try
+        {
+            put = PutScriptList(m_options, name, loader.Bytes(), m_sink, commands);
+        }
+        catch (const std::bad_alloc&)
+        {
+            result = {quorrin::ReadStatus::TooLarge, ENOMEM};
+        }
+        const quorrin::ReadResult finished = loader.Finish();
+        if (result.status == quorrin::ReadStatus::Ok)
+            result = finished;
+        if (result.status != quorrin::ReadStatus::Ok)
+        {
+            m_sink.Drop();
+            return Unread(name, result);
+        }
+        if (!put || !m_sink.End())
+            return Outcome::OutputFailed;
+        m_listedCommand = m_listedCommand || commands > 0;
+        return Outcome::Listed;
+    }
+
+    static Outcome Unread(const std::string& name, const quorrin::ReadResult& result)
+    {
+        if (result.status == quorrin::ReadStatus::TooLarge)
+        {
+            ReportFailure(name, kNoMemory);
+            return Outcome::NoMemory;
+        }
         ReportFailure(name, quorrin::FailureReason(result.error));
         return Outcome::Unreadable;
     }
 
-    sink.Begin();
-    bool put = false;
-    try
-    {
-        put = PutScriptList(options, name, loader.Bytes(), sink);
-    }
-    catch (const std::bad_alloc&)
-    {
-        result = {quorrin::ReadStatus::TooLarge, ENOMEM};
-    }
-    const quorrin::ReadResult finished = loader.Finish();
-    if (result.status == quorrin::ReadStatus::Ok)
-        result = finished;
-    if (result.status != quorrin::ReadStatus::Ok)
-    {
-        sink.Drop();
-        ReportFailure(name, quorrin::FailureReason(result.error));
-        return Outcome::Unreadable;
-    }
-    return put && sink.End() ? Outcome::Listed : Outcome::OutputFailed;
-}
-
-// What one script argument stands for: itself, or with -r the scripts
-// below the folder it names.
-std::vector<FoundScript> ScriptsOf(const Options& options, const std::string& argument)
-{
-    if (options.recursive && argument != kStandardInputArgument && IsFolder(argument))
-        return ScriptsBelow(argument);
-    return {{argument, {}}};
-}
+    const Options& m_options;
+    ListSink& m_sink;
+    bool m_listedScript = false;  // some script's list is out
+    bool m_listedCommand = false; // some command is in it (or counted)
+    bool m_failed = false;
+    bool m_stopped = false;
+};
 
 } // namespace
 
 int ListCommands(const Options& options)
 {
     const std::unique_ptr<ListSink> sink = MakeListSink(options.output);
-    bool listed = false;
-    bool failed = false;
-    for (const std::string& argument : options.scripts)
-        for (const FoundScript& found : ScriptsOf(options, argument))
+    ScriptRun run(options, *sink);
+    // With -r and no script, the current folder.
+    const std::size_t arguments = options.scripts.empty() ? 1 : options.scripts.size();
+    for (std::size_t i = 0; i < arguments; ++i)
+    {
+        const char* const argument = options.scripts.empty() ? "" : options.scripts[i];
+        try
         {
-            if (!found.error.empty())
-            {
-                ReportFailure(found.path, found.error);
-                failed = true;
-                continue;
-            }
-            switch (ListScript(options, found.path, *sink))
-            {
-            case Outcome::Listed:
-                listed = true;
+            if (!run.Argument(argument))
                 break;
-            case Outcome::Unreadable:
-                failed = true;
-                break;
-            case Outcome::IsOutput:
-            case Outcome::OutputFailed:
-                return 1;
-            }
         }
-    // When nothing could be read there is no list to save: the earlier
-    // output file stays.
-    if ((listed || !failed) && !sink->Finish())
-        return 1;
-    return failed ? 1 : 0;
+        catch (const std::bad_alloc&)
+        {
+            // Running out on the way (walking a folder, say): nothing more
+            // can be done.
+            ReportFailure(*argument ? argument : ".", kNoMemory);
+            return 2;
+        }
+    }
+    return run.Finish();
 }

@@ -1,44 +1,63 @@
 #include "Options.h"
 
-#include <getopt.h>
+#include <cstring>
 
-const char kUsage[] = "usage: quorrin-commands [-n | -c] [-r] [-o FILE] SCRIPT...\n";
-const char kHelp[] = "\n"
-                     "Lists the CHATSTR trigger commands of Iptscrae scripts, one script after\n"
-                     "the other in the order given; - reads a script from standard input.\n"
-                     "\n"
-                     "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
-                     "  -c, --count         print SCRIPT:COUNT for each script\n"
-                     "  -r, --recursive     list every *.ipt file below each folder given, in\n"
-                     "                      byte order of their paths; links to folders are\n"
-                     "                      not followed\n"
-                     "  -o, --output FILE   write to FILE instead of standard output; an\n"
-                     "                      earlier FILE is replaced only once all is written,\n"
-                     "                      and never when it is one of the scripts\n"
-                     "  -h, --help          show this help and exit\n"
-                     "      --version       show the version and exit\n"
-                     "      --              end the options: what follows are scripts\n"
-                     "\n"
-                     "Without -n or -c each script's list is printed as the window saves it.\n"
-                     "Exit status: 0 on success, 1 when a script cannot be read or the\n"
-                     "output cannot be written, 2 on a usage error.\n";
+const char kUsage[] = "usage: quorrin-commands [OPTION]... SCRIPT...\n";
+const char kHelp[] =
+    "\n"
+    "Lists the CHATSTR trigger commands of Iptscrae scripts, one script after\n"
+    "the other in the order given; - reads a script from standard input.\n"
+    "\n"
+    "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
+    "  -c, --count         print SCRIPT:COUNT for each script\n"
+    "  -H, --with-filename start -n and -c lines with SCRIPT: (the default)\n"
+    "      --no-filename   leave SCRIPT: out of -n and -c lines\n"
+    "  -r, --recursive     list every *.ipt file below each folder given (the\n"
+    "                      current folder when none is), in byte order of\n"
+    "                      their paths; links met on the way are not followed\n"
+    "  -R, --dereference-recursive\n"
+    "                      the same, following every link\n"
+    "  -o, --output FILE   write to FILE instead of standard output (- is\n"
+    "                      standard output); an earlier FILE is replaced only\n"
+    "                      once all is written, and never when it is one of\n"
+    "                      the scripts\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "      --              end the options: what follows are scripts\n"
+    "\n"
+    "Without -n or -c each script's list is printed as the window saves it.\n"
+    "\n"
+    "Exit status: 0 when a command was listed (or counted), 1 when none was,\n"
+    "2 on an error (a script that cannot be read, a usage error, a failed\n"
+    "write or save, memory running out). An error on one script does not stop\n"
+    "the others from being listed.\n";
 
 namespace
 {
 
-enum
+enum Id
 {
-    OPT_VERSION = 256
+    kNoFilename = 256,
+    kVersion,
 };
 
-const option kLongOptions[] = {
-    {"line-numbers", no_argument, nullptr, 'n'},
-    {"count", no_argument, nullptr, 'c'},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"output", required_argument, nullptr, 'o'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, OPT_VERSION},
-    {nullptr, 0, nullptr, 0},
+struct Known
+{
+    const char* name; // long name
+    int id;           // the letter, or an Id for a long option only
+    bool takesFile;
+};
+
+const Known kKnown[] = {
+    {"line-numbers", 'n', false},
+    {"count", 'c', false},
+    {"with-filename", 'H', false},
+    {"no-filename", kNoFilename, false},
+    {"recursive", 'r', false},
+    {"dereference-recursive", 'R', false},
+    {"output", 'o', true},
+    {"help", 'h', false},
+    {"version", kVersion, false},
 };
 
 Options UsageError(std::string message)
@@ -49,40 +68,74 @@ Options UsageError(std::string message)
     return options;
 }
 
-// A long option as typed, without any "=VALUE".
-std::string TypedLongOption(const char* argument)
+const Known* ByLetter(char letter)
 {
-    const std::string typed = argument;
-    return typed.substr(0, typed.find('='));
+    for (const Known& known : kKnown)
+        if (known.id == static_cast<unsigned char>(letter))
+            return &known;
+    return nullptr;
 }
 
-bool IsLongOptionValue(int value)
+// The long option a typed name stands for: itself, or the only one it starts;
+// nullptr with the message to give otherwise.
+const Known* ByName(const std::string& typed, std::string& error)
 {
-    for (const option* known = kLongOptions; known->name; ++known)
-        if (known->val == value)
-            return true;
-    return false;
-}
-
-// getopt_long has just refused the argument before optind. A long option
-// leaves its own argument there; a short one is only known by its letter,
-// as it may stand in a group such as "-nx".
-Options Refused(int result, char** argv)
-{
-    const char* const argument = argv[optind - 1];
-    const bool longOption = argument[0] == '-' && argument[1] == '-';
-    if (result == ':')
+    const Known* found = nullptr;
+    int starts = 0;
+    std::string candidates;
+    for (const Known& known : kKnown)
     {
-        const std::string name = longOption ? TypedLongOption(argument)
-                                            : std::string("-") + static_cast<char>(optopt);
-        return UsageError("option '" + name + "' needs a FILE");
+        if (typed == known.name)
+            return &known;
+        if (std::strncmp(known.name, typed.c_str(), typed.size()) == 0)
+        {
+            candidates += std::string(starts++ ? ", " : "") + "'--" + known.name + "'";
+            found = &known;
+        }
     }
-    // A known long option is refused only for a value it does not take.
-    if (longOption && optopt != 0 && IsLongOptionValue(optopt))
-        return UsageError("option '" + TypedLongOption(argument) + "' takes no argument");
-    if (optopt != 0)
-        return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-    return UsageError("unknown option '" + TypedLongOption(argument) + "'");
+    if (starts == 1)
+        return found;
+    error = starts ? "option '--" + typed + "' is ambiguous: " + candidates
+                   : "unknown option '--" + typed + "'";
+    return nullptr;
+}
+
+// Takes what an option asks for; false when it ends the parse (help, version).
+bool Apply(int id, const char* file, Options& options)
+{
+    switch (id)
+    {
+    case 'n':
+        options.lineNumbers = true;
+        break;
+    case 'c':
+        options.count = true;
+        break;
+    case 'H':
+        options.withFileName = true;
+        break;
+    case kNoFilename:
+        options.withFileName = false;
+        break;
+    case 'R':
+        options.followLinks = true;
+        options.recursive = true;
+        break;
+    case 'r':
+        options.followLinks = false;
+        options.recursive = true;
+        break;
+    case 'o':
+        options.output = std::strcmp(file, kStandardInputArgument) == 0 ? nullptr : file;
+        break;
+    case 'h':
+        options.action = Options::Action::Help;
+        return false;
+    case kVersion:
+        options.action = Options::Action::Version;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -90,36 +143,68 @@ Options Refused(int result, char** argv)
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    opterr = 0;
-    // getopt_long moves the scripts behind the options it finds after them.
-    for (int opt; (opt = getopt_long(argc, argv, ":nchro:", kLongOptions, nullptr)) != -1;)
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i)
     {
-        switch (opt)
+        const char* const argument = argv[i];
+        if (optionsEnded || argument[0] != '-' || argument[1] == '\0')
         {
-        case 'n':
-            options.lineNumbers = true;
-            break;
-        case 'c':
-            options.count = true;
-            break;
-        case 'r':
-            options.recursive = true;
-            break;
-        case 'o':
-            options.output = optarg;
-            break;
-        case 'h':
-            options.action = Options::Action::Help;
-            return options;
-        case OPT_VERSION:
-            options.action = Options::Action::Version;
-            return options;
-        default:
-            return Refused(opt, argv);
+            options.scripts.push_back(argument);
+            continue;
+        }
+        if (argument[1] == '-')
+        {
+            if (argument[2] == '\0')
+            {
+                optionsEnded = true;
+                continue;
+            }
+            const char* const equals = std::strchr(argument, '=');
+            const std::string typed = equals ? std::string(argument + 2, equals)
+                                             : std::string(argument + 2);
+            std::string error;
+            const Known* known = ByName(typed, error);
+            if (!known)
+                return UsageError(error);
+            if (equals && !known->takesFile)
+                return UsageError("option '--" + typed + "' takes no argument");
+            const char* file = equals ? equals + 1 : nullptr;
+            if (known->takesFile && !file)
+            {
+                if (i + 1 == argc)
+                    return UsageError("option '--" + typed + "' needs a FILE");
+                file = argv[++i];
+            }
+            if (!Apply(known->id, file, options))
+                return options;
+            continue;
+        }
+        // A group of letters; one that takes a FILE takes the rest of the
+        // group or the next argument.
+        for (const char* letter = argument + 1; *letter; ++letter)
+        {
+            const Known* known = ByLetter(*letter);
+            const std::string option = std::string("-") + *letter;
+            if (!known)
+                return UsageError("unknown option '" + option + "'" +
+                                  (argument[2] ? std::string(" in '") + argument + "'" : ""));
+            const char* file = nullptr;
+            if (known->takesFile)
+            {
+                if (letter[1])
+                    file = letter + 1;
+                else if (i + 1 < argc)
+                    file = argv[++i];
+                else
+                    return UsageError("option '" + option + "' needs a FILE");
+            }
+            if (!Apply(known->id, file, options))
+                return options;
+            if (file)
+                break;
         }
     }
-    if (optind == argc)
+    if (options.scripts.empty() && !options.recursive)
         return UsageError("no script given");
-    options.scripts.assign(argv + optind, argv + argc);
     return options;
 }

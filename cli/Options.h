@@ -2,7 +2,9 @@
 // usage error to report. Reads the arguments only; runs nothing.
 //
 // Options may come before, between and after the scripts; "--" ends them.
-// A usage error names the option as the user typed it.
+// Long options may be shortened to any unambiguous start. A usage error
+// names the option as the user typed it, and for a letter in a group such as
+// "-n.ipt", the group too.
 #ifndef QUORRIN_CLI_OPTIONS_H
 #define QUORRIN_CLI_OPTIONS_H
 
@@ -11,7 +13,8 @@
 
 inline constexpr char kProgram[] = "quorrin-commands";
 
-// The script that names standard input, and the name it is shown under.
+// The script that names standard input (and, after -o, standard output), and
+// the name standard input is shown under.
 inline constexpr char kStandardInputArgument[] = "-";
 inline constexpr char kStandardInputName[] = "(standard input)";
 
@@ -26,12 +29,18 @@ struct Options
     };
 
     Action action = Action::List;
-    std::string error;                // for UsageError
-    bool lineNumbers = false;         // -n: SCRIPT:LINE: COMMAND lines
-    bool count = false;               // -c: SCRIPT:COUNT lines (before -n)
-    bool recursive = false;           // -r: folders stand for the *.ipt files below them
-    const char* output = nullptr;     // -o FILE, or standard output
-    std::vector<std::string> scripts; // in the order given
+    std::string error;        // for UsageError
+    bool lineNumbers = false; // -n: SCRIPT:LINE: COMMAND lines
+    bool column = false;      // --column: SCRIPT:LINE:COLUMN: COMMAND lines (implies -n)
+    bool count = false;       // -c: SCRIPT:COUNT lines (before -n)
+    bool json = false;        // --json: JSON Lines, with -c the counts only
+    bool withFileName = true; // -H; --no-filename drops SCRIPT: from -n and -c lines
+    bool recursive = false;   // -r: folders stand for the *.ipt files below them
+    bool followLinks = false; // -R: as -r, following every link met on the way
+    const char* output = nullptr; // -o FILE, or standard output (also for -o -)
+    // In the order given; they point into the arguments, which outlive them.
+    // Empty with -r means the current folder.
+    std::vector<const char*> scripts;
 };
 
 Options ParseOptions(int argc, char** argv);

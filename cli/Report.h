@@ -1,5 +1,6 @@
 // How quorrin-commands reports a failure on standard error: its name, the
-// file concerned and the reason, the form compilers and grep use.
+// file concerned and the reason, the form compilers and grep use. Reporting
+// allocates nothing, so that it works when memory has run out.
 #ifndef QUORRIN_CLI_REPORT_H
 #define QUORRIN_CLI_REPORT_H
 
@@ -7,13 +8,40 @@
 
 #include "platform/Console.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
 
-inline void ReportFailure(const std::string& file, const std::string& reason)
+// Writes the pieces as one line on standard error (on a console, so that
+// every name shows as it is).
+inline void ReportLine(std::initializer_list<std::string_view> pieces)
 {
-    static_cast<void>(quorrin::platform::WriteText(
-        stderr, std::string(kProgram) + ": " + file + ": " + reason + "\n"));
+    for (const std::string_view piece : pieces)
+        static_cast<void>(quorrin::platform::WriteText(stderr, piece));
+    static_cast<void>(quorrin::platform::WriteText(stderr, "\n"));
 }
+
+inline void ReportFailure(std::string_view file, std::string_view reason)
+{
+    ReportLine({kProgram, ": ", file, ": ", reason});
+}
+
+// A failure that concerns no one file.
+inline void ReportFailure(std::string_view reason)
+{
+    ReportLine({kProgram, ": ", reason});
+}
+
+// Standard output could not take what was written to it; errno tells why.
+inline void ReportWriteError()
+{
+    const char* const reason = std::strerror(errno);
+    ReportLine({kProgram, ": write error: ", reason});
+}
+
+// What is reported when memory runs out, for a script or for anything else.
+inline constexpr char kNoMemory[] = "script too large for memory";
 
 #endif

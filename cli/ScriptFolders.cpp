@@ -1,63 +1,246 @@
 #include "ScriptFolders.h"
 
+#include "Paths.h"
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <string_view>
-#include <system_error>
+#include <utility>
+#include <vector>
 
-namespace fs = std::filesystem;
-
-// Paths are UTF-8 here as everywhere in the program (on Windows the
-// system's own names, converted), hence u8path and u8string.
+namespace platform = quorrin::platform;
+using quorrin::kPathSeparator;
 
 namespace
 {
 
-bool IsScriptName(const fs::path& path)
+// Folders more than this far above the one being listed give back their
+// handle, and are opened again on the way back up.
+constexpr std::size_t kOpenLevels = 64;
+
+bool IsScriptName(std::string_view name)
 {
     constexpr std::string_view kExtension = ".ipt";
-    const std::string name = path.filename().u8string();
     return name.size() >= kExtension.size() &&
            name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
 }
 
-void Walk(const fs::path& folder, std::vector<FoundScript>& found)
+struct Entry
 {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-    {
-        const fs::directory_entry& entry = *entries;
-        std::error_code unknown;
-        const bool link = entry.is_symlink(unknown);
-        // A link is followed only to what it names, never into a folder.
-        if (entry.is_directory(unknown))
-        {
-            if (!link)
-                Walk(entry.path(), found);
-        }
-        else if (IsScriptName(entry.path()))
-        {
-            found.push_back({entry.path().u8string(), {}});
-        }
-    }
-    if (error)
-        found.push_back({folder.u8string(), error.message()});
+    std::string name;
+    bool folder = false;
+    int error = 0; // what it is could not be told: reported in its place
+};
+
+// Byte order of whole paths: a folder's name counts as followed by the
+// separator, which comes before everything under it.
+bool Before(const Entry& a, const Entry& b)
+{
+    const std::size_t common = std::min(a.name.size(), b.name.size());
+    const int order = std::memcmp(a.name.data(), b.name.data(), common);
+    if (order != 0)
+        return order < 0;
+    const auto after = [](const Entry& e, std::size_t at) {
+        return at < e.name.size() ? static_cast<unsigned char>(e.name[at])
+                                  : (e.folder ? static_cast<unsigned char>(kPathSeparator)
+                                              : -1);
+    };
+    return after(a, common) < after(b, common);
 }
+
+// Which folder it is, as the system tells.
+struct Identity
+{
+    std::uint64_t device = 0;
+    std::uint64_t identity = 0;
+    bool operator==(const Identity& other) const
+    {
+        return device == other.device && identity == other.identity;
+    }
+};
+
+// Opens a folder to list and tells which it is.
+int OpenFolder(const platform::Folder* in, const std::string& name, bool followLinks,
+               platform::Folder& folder, Identity& identity)
+{
+    platform::Folder opened;
+    if (const int error = platform::OpenFolderToList(in, name, followLinks, opened))
+        return error;
+    platform::FileFacts facts;
+    if (const int error = platform::Examine(opened.handle, facts))
+        return error;
+    identity = {facts.device, facts.identity};
+    folder = std::move(opened);
+    return 0;
+}
+
+// Whether path ends in a separator (or, on Windows, a drive's "C:").
+bool EndsInFolder(const std::string& path)
+{
+    return !path.empty() && quorrin::FolderOf(path).size() == path.size();
+}
+
+struct Level
+{
+    platform::Folder folder; // its handle closed while far above
+    Identity identity;
+    std::vector<Entry> entries; // sorted
+    std::size_t next = 0;       // the entry being walked is the one before
+    std::size_t pathLength = 0; // of the path shown for it
+};
+
+class Walk
+{
+public:
+    Walk(bool followLinks, ScriptVisitor& visitor) : m_followLinks(followLinks), m_visitor(visitor)
+    {
+    }
+
+    WalkResult Run(const std::string& root)
+    {
+        m_path = root;
+        while (EndsInFolder(m_path) && EndsInFolder(m_path.substr(0, m_path.size() - 1)))
+            m_path.pop_back();
+        m_bare = root.empty();
+        if (!Enter(root.empty() ? "." : root, true, 0))
+            return WalkResult::NotAFolder;
+        while (!m_levels.empty())
+        {
+            Level& top = m_levels.back();
+            if (top.next == top.entries.size())
+            {
+                Leave();
+                continue;
+            }
+            const Entry& entry = top.entries[top.next++];
+            const std::size_t before = m_path.size();
+            if (!(m_bare && m_levels.size() == 1) && !EndsInFolder(m_path))
+                m_path += kPathSeparator;
+            m_path += entry.name;
+            if (entry.error)
+                m_visitor.Problem(m_path, std::strerror(entry.error), false);
+            else if (entry.folder && Enter(entry.name, m_followLinks, before))
+                continue; // its path stays until it is left
+            else if (!entry.folder && !m_visitor.Script(top.folder, entry.name, m_path))
+                return WalkResult::Stopped;
+            m_path.resize(before);
+        }
+        return WalkResult::Walked;
+    }
+
+private:
+    // Opens and lists a folder below the top one (the root when there is
+    // none), shown as m_path, and makes it the top one; leaving it, the path
+    // is cut back to pathLength. False when it cannot be (reported below the
+    // root) or is a loop.
+    bool Enter(const std::string& name, bool followLink, std::size_t pathLength)
+    {
+        Level level;
+        level.pathLength = pathLength;
+        const platform::Folder* in = m_levels.empty() ? nullptr : &m_levels.back().folder;
+        int error = OpenFolder(in, name, followLink, level.folder, level.identity);
+        if (error && m_levels.empty())
+            return false;
+        for (const Level& above : m_levels)
+            if (!error && above.identity == level.identity)
+            {
+                m_visitor.Problem(m_path, "warning: recursive directory loop", true);
+                return false;
+            }
+        if (!error)
+            error = List(level);
+        // The listing's own buffer: memory has run out, as for any other.
+        if (error == ENOMEM)
+            throw std::bad_alloc();
+        if (error)
+        {
+            if (m_levels.empty())
+                return false;
+            m_visitor.Problem(m_path, std::strerror(error), false);
+            return false;
+        }
+        m_levels.push_back(std::move(level));
+        if (m_levels.size() > kOpenLevels + 1)
+            static_cast<void>(m_levels[m_levels.size() - 1 - kOpenLevels].folder.handle.Close());
+        return true;
+    }
+
+    int List(Level& level)
+    {
+        const int error = platform::ListFolder(level.folder, [&](const char* name, bool known,
+                                                                 platform::FileKind kind) {
+            using Kind = platform::FileKind;
+            int unknown = 0;
+            if (!known || (kind == Kind::Link && m_followLinks))
+            {
+                platform::FileFacts facts;
+                unknown = platform::ExamineIn(level.folder, name, m_followLinks, facts);
+                // Gone since listed, or a link that leads nowhere.
+                if (unknown == ENOENT)
+                    return;
+                kind = facts.kind;
+            }
+            if (unknown || kind == Kind::Folder || (kind == Kind::Regular && IsScriptName(name)))
+                level.entries.push_back({name, kind == Kind::Folder, unknown});
+        });
+        std::sort(level.entries.begin(), level.entries.end(), Before);
+        return error;
+    }
+
+    // Back to the folder above, opened again if it gave its handle back.
+    void Leave()
+    {
+        const Level left = std::move(m_levels.back());
+        m_levels.pop_back();
+        m_path.resize(left.pathLength);
+        if (m_levels.empty() || m_levels.back().folder.handle.IsOpen())
+            return;
+        Level& top = m_levels.back();
+        Identity identity;
+        platform::Folder above;
+        if (OpenFolder(&left.folder, "..", false, above, identity) == 0 &&
+            identity == top.identity)
+        {
+            top.folder = std::move(above);
+            return;
+        }
+        // Entered through a link, or moved: down again from the nearest
+        // folder still open, by the names taken on the way.
+        std::size_t open = m_levels.size() - 1;
+        while (!m_levels[open].folder.handle.IsOpen())
+            --open;
+        platform::Folder folder;
+        for (std::size_t level = open + 1; level < m_levels.size(); ++level)
+        {
+            const Level& parent = m_levels[level - 1];
+            platform::Folder next;
+            const platform::Folder& from = level == open + 1 ? parent.folder : folder;
+            if (OpenFolder(&from, parent.entries[parent.next - 1].name, m_followLinks, next,
+                           identity) != 0 ||
+                !(identity == m_levels[level].identity))
+            {
+                m_visitor.Problem(m_path, "folder moved while being listed", false);
+                top.next = top.entries.size();
+                return;
+            }
+            folder = std::move(next);
+        }
+        top.folder = std::move(folder);
+    }
+
+    const bool m_followLinks;
+    ScriptVisitor& m_visitor;
+    std::vector<Level> m_levels;
+    std::string m_path; // of the entry being walked
+    bool m_bare = false; // the root's entries shown without it
+};
 
 } // namespace
 
-bool IsFolder(const std::string& path)
+WalkResult WalkScripts(const std::string& root, bool followLinks, ScriptVisitor& visitor)
 {
-    std::error_code unknown;
-    return fs::is_directory(fs::u8path(path), unknown);
-}
-
-std::vector<FoundScript> ScriptsBelow(const std::string& folder)
-{
-    std::vector<FoundScript> found;
-    Walk(fs::u8path(folder), found);
-    std::sort(found.begin(), found.end(),
-              [](const FoundScript& a, const FoundScript& b) { return a.path < b.path; });
-    return found;
+    return Walk(followLinks, visitor).Run(root);
 }

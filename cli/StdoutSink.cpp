@@ -3,9 +3,7 @@
 #include "Report.h"
 #include "platform/Console.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -48,7 +46,7 @@ bool StdoutSink::End()
     m_pending.clear();
     if (std::fflush(stdout) != 0)
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;
@@ -58,7 +56,7 @@ bool StdoutSink::Write(std::string_view text)
 {
     if (!quorrin::platform::WriteText(stdout, text))
     {
-        ReportFailure("standard output", std::strerror(errno));
+        ReportWriteError();
         m_failed = true;
     }
     return !m_failed;

@@ -5,15 +5,49 @@
 #include "Arguments.h"
 #include "ListCommands.h"
 #include "Options.h"
+#include "Report.h"
 
 #include "CommandListText.h"
 #include "platform/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace
+{
+
+std::terminate_handler g_usualTerminate = nullptr;
+
+// Memory can be so short that not even the exception telling so can be
+// made; the run ends here then. Any other end is left to the usual handler.
+[[noreturn]] void OnTerminate()
+{
+    if (!std::current_exception() && !std::malloc(1024))
+    {
+        ReportFailure(kNoMemory);
+        std::_Exit(2);
+    }
+    g_usualTerminate();
+    std::abort();
+}
+
+// Help and version text: a full or closed standard output is a failure,
+// as it is for a list.
+int Print(const std::string& text)
+{
+    if (!quorrin::platform::WriteText(stdout, text) || std::fflush(stdout) != 0)
+    {
+        ReportWriteError();
+        return 2;
+    }
+    return 0;
+}
+
+int Run(int argc, char** argv)
 {
     // The arguments as the core takes paths (UTF-8 on Windows).
     std::vector<std::string> arguments = ProgramArguments(argc, argv);
@@ -26,18 +60,32 @@ int main(int argc, char** argv)
     switch (options.action)
     {
     case Options::Action::Help:
-        quorrin::platform::WriteText(stdout, std::string(kUsage) + kHelp);
-        return 0;
+        return Print(std::string(kUsage) + kHelp);
     case Options::Action::Version:
-        quorrin::platform::WriteText(stdout, std::string(kProgram) + " " + quorrin::kVersionText +
-                                                 "\n");
-        return 0;
+        return Print(std::string(kProgram) + ' ' + quorrin::kVersionText + '\n');
     case Options::Action::UsageError:
-        quorrin::platform::WriteText(stderr, std::string(kProgram) + ": " + options.error + "\n" +
-                                                 kUsage);
+        ReportFailure(options.error);
+        quorrin::platform::WriteText(stderr, kUsage);
         return 2;
     case Options::Action::List:
         break;
     }
     return ListCommands(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_usualTerminate = std::set_terminate(OnTerminate);
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Before any script, or between them: the arguments, the buffers.
+        ReportFailure(kNoMemory);
+        return 2;
+    }
 }

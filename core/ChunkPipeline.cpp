@@ -28,21 +28,44 @@ public:
     {
         const unsigned threads = static_cast<unsigned>(
             std::clamp<std::size_t>(m_shape.threads, 1, m_shape.chunks));
-        const std::size_t wanted = std::min(std::size_t{threads} + kSpareSlots, m_shape.chunks);
+        MakeRoom(std::min(std::size_t{threads} + kSpareSlots, m_shape.chunks));
+        std::vector<std::thread> helpers = StartHelpers(
+            std::min<std::size_t>(threads, m_slots + 1));
+        SetAndNotify(m_go);
+        DeliverLoop();
+        SetAndNotify(m_stop);
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    // The calling thread's scratch and one slot, or the failure; then as
+    // many more slots as memory gives.
+    void MakeRoom(std::size_t wantedSlots)
+    {
         m_job.AddWorker();
         m_job.AddSlot();
         m_slots = 1;
         try
         {
-            for (; m_slots < wanted; ++m_slots)
+            for (; m_slots < wantedSlots; ++m_slots)
                 m_job.AddSlot();
         }
         catch (const std::bad_alloc&)
         {
         }
         m_ready.assign(m_slots, false);
+    }
+
+    // Threads 1 to count - 1, as many as their scratch and the system allow.
+    std::vector<std::thread> StartHelpers(std::size_t count)
+    {
         std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < std::min<std::size_t>(threads, m_slots + 1); ++t)
+        for (unsigned t = 1; t < count; ++t)
         {
             try
             {
@@ -58,25 +81,17 @@ public:
                 break; // no more threads to be had
             }
         }
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_go = true;
-        }
-        m_workAvailable.notify_all();
-        DeliverLoop();
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_workAvailable.notify_all();
-        for (std::thread& helper : helpers)
-            helper.join();
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        return helpers;
     }
 
-private:
-    using Lock = std::unique_lock<std::mutex>;
+    void SetAndNotify(bool& flag)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            flag = true;
+        }
+        m_workAvailable.notify_all();
+    }
 
     // One piece of work for this thread, with the lock held on entry and on
     // return; false when there is none now.

@@ -34,6 +34,11 @@ public:
     // The most bytes one entry takes, for a command of `length` bytes.
     virtual std::size_t EntryRoom(std::size_t length) const = 0;
 
+    // The room for the entries of the commands in `bytes` of script that
+    // is nearly always enough; entries past it are made as they are
+    // delivered, on the calling thread alone.
+    virtual std::size_t TextRoom(std::size_t bytes) const { return 2 * bytes; }
+
     // Writes the entries of commands[0, count) to out, in order, as long as
     // the next one fits in room bytes (out has kPrintSlack more); ends[i] is
     // where entry i ends. Returns the number of entries written.

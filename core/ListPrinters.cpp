@@ -71,8 +71,8 @@ char* CopyNormalized(const char* raw, std::size_t size, char* out, const char* r
 
 PlainListPrinter::PlainListPrinter() : m_prefix(kCommandPrefix) {}
 
-NumberedListPrinter::NumberedListPrinter(std::string_view scriptName)
-    : m_prefixText(std::string(scriptName) + ':'),
+NumberedListPrinter::NumberedListPrinter(std::string_view scriptName, bool named)
+    : m_prefixText(named ? std::string(scriptName) + ':' : std::string()),
       m_prefix(m_prefixText),
       m_separator(": ")
 {
@@ -80,7 +80,7 @@ NumberedListPrinter::NumberedListPrinter(std::string_view scriptName)
 
 std::string CountPrinter::Footer(std::size_t count) const
 {
-    return m_name + ':' + std::to_string(count) + '\n';
+    return m_lead + std::to_string(count) + '\n';
 }
 
 } // namespace quorrin

@@ -75,7 +75,8 @@ private:
 class NumberedListPrinter final : public EntryPrinter<NumberedListPrinter>
 {
 public:
-    explicit NumberedListPrinter(std::string_view scriptName);
+    // Without named, the lines leave out "SCRIPT:".
+    explicit NumberedListPrinter(std::string_view scriptName, bool named = true);
     NumberedListPrinter(const NumberedListPrinter&) = delete;
     NumberedListPrinter& operator=(const NumberedListPrinter&) = delete;
 
@@ -113,16 +114,21 @@ private:
 class CountPrinter final : public EntryPrinter<CountPrinter>
 {
 public:
-    explicit CountPrinter(std::string_view scriptName) : m_name(scriptName) {}
+    // Without named, the line leaves out "SCRIPT:".
+    explicit CountPrinter(std::string_view scriptName, bool named = true)
+        : m_lead(named ? std::string(scriptName) + ':' : std::string())
+    {
+    }
 
     std::size_t EntryRoom(std::size_t) const final { return 0; }
+    std::size_t TextRoom(std::size_t) const final { return 0; }
     char* Head(const TriggerCommand&, char* out) const final { return out; }
     char* Body(std::string_view, std::size_t, std::size_t, char* out) const final { return out; }
     char* Tail(const TriggerCommand&, char* out) const final { return out; }
     std::string Footer(std::size_t count) const final;
 
 private:
-    const std::string m_name;
+    const std::string m_lead; // "SCRIPT:"
 };
 
 } // namespace quorrin

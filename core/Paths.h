@@ -17,6 +17,13 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
+// The separator put between a folder's path and a name in it.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // The part of a path after its last separator: the file's own name. The
 // separator is '/'; on Windows also '\\', and a drive's "C:" is a folder.
 std::string_view BaseName(std::string_view path);

@@ -112,12 +112,24 @@ ScriptLoader::~ScriptLoader() = default;
 
 ReadResult ScriptLoader::Open(const char* path)
 {
+    platform::File file;
+    return Take(platform::OpenForReading(path, file), file);
+}
+
+ReadResult ScriptLoader::OpenIn(const platform::Folder& folder, const std::string& name,
+                                bool followLinks)
+{
+    platform::File file;
+    return Take(platform::OpenForReadingIn(folder, name, followLinks, file), file);
+}
+
+ReadResult ScriptLoader::Take(int openError, platform::File& file)
+{
     m_state.reset(new (std::nothrow) State);
     if (!m_state)
         return {ReadStatus::TooLarge, ENOMEM};
-    platform::File file;
-    if (const int error = platform::OpenForReading(path, file))
-        return {ReadStatus::OpenError, error};
+    if (openError)
+        return {ReadStatus::OpenError, openError};
     platform::FileFacts facts;
     if (const int error = platform::Examine(file, facts))
         return {ReadStatus::OpenError, error};

@@ -14,10 +14,17 @@
 #define QUORRIN_CORE_SCRIPTLOADER_H
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quorrin
 {
+
+namespace platform
+{
+class File;
+struct Folder;
+} // namespace platform
 
 enum class ReadStatus
 {
@@ -50,6 +57,9 @@ public:
     // kNotRegularFile for anything else that is no regular file, or the
     // system's reason (ENOENT, EACCES, ...).
     ReadResult Open(const char* path);
+    // The same for the file name in a folder opened to list (platform's
+    // OpenFolderToList); a link at name is followed only when followLinks.
+    ReadResult OpenIn(const platform::Folder& folder, const std::string& name, bool followLinks);
     // Takes standard input as the script.
     ReadResult OpenStandardInput();
 
@@ -72,6 +82,8 @@ public:
     ReadResult Finish();
 
 private:
+    ReadResult Take(int openError, platform::File& file);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

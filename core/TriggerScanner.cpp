@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorrin
@@ -124,14 +125,15 @@ public:
     void AddSlot() override
     {
         const std::size_t bytes = std::min(m_chunkBytes, m_script.size());
-        m_results.emplace_back(bytes, 2 * bytes + kPrintReach);
+        m_results.emplace_back(bytes, m_printer.TextRoom(bytes) + kPrintReach);
     }
 
     void AddWorker() override
     {
         // Left as it comes: every word is written before it is read, by the
         // thread that owns it.
-        m_scratch.emplace_back(new std::uint64_t[4 * m_wordsPerChunk]);
+        std::unique_ptr<std::uint64_t[]> marks(new std::uint64_t[4 * m_wordsPerChunk]);
+        m_scratch.push_back(std::move(marks));
     }
 
     // A region of chunks at a time. Each region's pages are mapped in at

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,7 @@ enum class FileKind
 {
     Regular,
     Folder,
-    Link,  // a symbolic link, when asked not to follow it (never on Windows)
+    Link,  // a symbolic link, when asked not to follow it (on Windows only in a listing)
     Other, // a FIFO, a device, a terminal, a pipe
 };
 
@@ -258,6 +259,31 @@ void SyncFolder(const Folder& folder);
 // has what any new file in its folder gets). ownerKept tells whether owner
 // and group are the earlier ones. 0 or the error of setting the mode.
 int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
+
+// Walking folders: each is opened inside the one above it, so that no path
+// from where the walk began need fit the system's limit on paths.
+
+// Opens the folder name inside in (with in nullptr, the folder at the path
+// name) to list what is in it; a link at name is followed only when
+// followLinks (else ELOOP). 0, ENOTDIR for something that is no folder, or
+// the system's error. folder.path is the folder's whole path on platforms
+// that open by paths (Windows), empty elsewhere.
+int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks,
+                     Folder& folder);
+
+// Hands each name in a folder opened to list, but "." and "..", to take,
+// with its kind where the listing tells it (known false otherwise; ExamineIn
+// tells). 0 or the error of the listing. take may throw; the listing then
+// ends.
+int ListFolder(const Folder& folder,
+               const std::function<void(const char* name, bool known, FileKind kind)>& take);
+
+// Facts of name in a folder opened to list, its link followed or not.
+int ExamineIn(const Folder& folder, const std::string& name, bool followLinks, FileFacts& facts);
+
+// Opens name in a folder opened to list, for reading, as OpenForReading
+// does; a link at name is followed only when followLinks (else ELOOP).
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLinks, File& file);
 
 } // namespace quorrin::platform
 

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -51,9 +53,9 @@ int AboveStandard(int fd)
 
 // Opens without blocking, then makes the descriptor blocking again, so that
 // later reads and writes wait as usual.
-int OpenNonBlocking(const char* path, int flags, File& file)
+int OpenNonBlockingAt(int folder, const char* path, int flags, File& file)
 {
-    const int fd = AboveStandard(::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int fd = AboveStandard(::openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd < 0)
         return errno;
     File opened(fd);
@@ -62,6 +64,11 @@ int OpenNonBlocking(const char* path, int flags, File& file)
         return errno;
     file = std::move(opened);
     return 0;
+}
+
+int OpenNonBlocking(const char* path, int flags, File& file)
+{
+    return OpenNonBlockingAt(AT_FDCWD, path, flags, file);
 }
 
 void FactsOf(const struct stat& info, FileFacts& facts)
@@ -693,6 +700,78 @@ int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept)
     if (!ownerKept)
         return 0;
     return ::fchmod(Fd(file), earlier.mode & 07777) == 0 ? 0 : errno;
+}
+
+int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = AboveStandard(::openat(in ? Fd(in->handle) : AT_FDCWD, name.c_str(), flags));
+    if (fd < 0)
+        return errno;
+    folder.handle = File(fd);
+    folder.path.clear();
+    return 0;
+}
+
+int ListFolder(const Folder& folder,
+               const std::function<void(const char* name, bool known, FileKind kind)>& take)
+{
+    // The listing takes a descriptor of its own; the duplicate shares the
+    // position, hence the rewind.
+    const int fd = ::fcntl(Fd(folder.handle), F_DUPFD_CLOEXEC, kFirstOwn);
+    if (fd < 0)
+        return errno;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir)
+    {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    ::rewinddir(dir.get());
+    for (;;)
+    {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry)
+            return errno;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        switch (entry->d_type)
+        {
+        case DT_UNKNOWN:
+            take(name, false, FileKind::Other);
+            break;
+        case DT_DIR:
+            take(name, true, FileKind::Folder);
+            break;
+        case DT_REG:
+            take(name, true, FileKind::Regular);
+            break;
+        case DT_LNK:
+            take(name, true, FileKind::Link);
+            break;
+        default:
+            take(name, true, FileKind::Other);
+        }
+    }
+}
+
+int ExamineIn(const Folder& folder, const std::string& name, bool followLinks, FileFacts& facts)
+{
+    struct stat info = {};
+    if (::fstatat(Fd(folder.handle), name.c_str(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) !=
+        0)
+        return errno;
+    FactsOf(info, facts);
+    return 0;
+}
+
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLinks, File& file)
+{
+    return OpenNonBlockingAt(Fd(folder.handle), name.c_str(),
+                             O_RDONLY | (followLinks ? 0 : O_NOFOLLOW), file);
 }
 
 } // namespace quorrin::platform

@@ -1,14 +1,13 @@
 // Windows. A console shows bytes in its own code page, rarely UTF-8: text
-// for one goes as UTF-16 through WriteConsoleW instead, a block at a time.
+// for one goes as UTF-16 through WriteConsoleW instead, a block at a time,
+// allocating nothing.
 #include "Console.h"
 
 #include <windows.h>
 
 #include <io.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <string>
 
 namespace quorrin::platform
 {
@@ -16,13 +15,18 @@ namespace quorrin::platform
 namespace
 {
 
-// UTF-8 bytes converted at a time, and UTF-16 units written at a time.
-constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
-constexpr std::size_t kPieceUnits = 8192;
+// UTF-8 bytes converted at a time, into as many UTF-16 units at most: on the
+// stack, since a report of memory running out comes this way too.
+constexpr std::size_t kBlockBytes = 4096;
 
 // The start of a character that the last write of each stream cut short.
-std::string g_outputTail;
-std::string g_errorTail;
+struct Tail
+{
+    char bytes[4];
+    std::size_t size = 0;
+};
+Tail g_outputTail;
+Tail g_errorTail;
 
 // The stream's console, or nothing when it leads elsewhere. A stream that the
 // C library found closed at start may have a console since
@@ -40,6 +44,18 @@ HANDLE ConsoleOf(std::FILE* stream)
     return handle;
 }
 
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many bytes the character that starts with lead has.
+std::size_t SequenceLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
 // How much of bytes ends on a whole character: all of it, or all but the
 // start of a character that the bytes cut short. Stray bytes count as whole
 // (the console shows them as U+FFFD).
@@ -47,32 +63,43 @@ std::size_t WholeLength(std::string_view bytes)
 {
     for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back)
     {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? bytes.size() - back : bytes.size();
+        const char byte = bytes[bytes.size() - back];
+        if (!IsContinuation(byte))
+            return SequenceLength(byte) > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
 }
 
-bool WriteUnits(HANDLE console, const wchar_t* units, std::size_t count)
+// Writes whole characters.
+bool WriteWhole(HANDLE console, std::string_view utf8)
 {
-    while (count > 0)
+    wchar_t units[kBlockBytes];
+    while (!utf8.empty())
     {
-        std::size_t take = std::min(count, kPieceUnits);
-        // A surrogate pair goes in one piece.
-        if (take < count && IS_HIGH_SURROGATE(units[take - 1]))
-            --take;
-        DWORD written = 0;
-        if (!::WriteConsoleW(console, units, static_cast<DWORD>(take), &written, nullptr) ||
-            written == 0)
+        std::string_view block = utf8.substr(0, kBlockBytes);
+        if (block.size() < utf8.size() && WholeLength(block) > 0)
+            block = block.substr(0, WholeLength(block));
+        const int count = ::MultiByteToWideChar(CP_UTF8, 0, block.data(),
+                                                static_cast<int>(block.size()), units,
+                                                static_cast<int>(kBlockBytes));
+        if (count <= 0)
         {
-            errno = EIO;
+            errno = EILSEQ;
             return false;
         }
-        units += written;
-        count -= written;
+        for (DWORD done = 0; done < static_cast<DWORD>(count);)
+        {
+            DWORD written = 0;
+            if (!::WriteConsoleW(console, units + done, static_cast<DWORD>(count) - done, &written,
+                                 nullptr) ||
+                written == 0)
+            {
+                errno = EIO;
+                return false;
+            }
+            done += written;
+        }
+        utf8.remove_prefix(block.size());
     }
     return true;
 }
@@ -94,38 +121,28 @@ bool WriteText(std::FILE* stream, std::string_view utf8)
     // What the stream holds comes first.
     if (std::fflush(stream) != 0)
         return false;
-    std::string& tail = stream == stderr ? g_errorTail : g_outputTail;
-    std::string joined;
-    if (!tail.empty())
+    Tail& tail = stream == stderr ? g_errorTail : g_outputTail;
+    if (tail.size > 0)
     {
-        joined = tail;
-        joined.append(utf8);
-        utf8 = joined;
+        // The rest of the character the last write cut short, as far as it
+        // goes on.
+        const std::size_t length = SequenceLength(tail.bytes[0]);
+        while (tail.size < length && !utf8.empty() && IsContinuation(utf8.front()))
+        {
+            tail.bytes[tail.size++] = utf8.front();
+            utf8.remove_prefix(1);
+        }
+        if (tail.size < length && utf8.empty())
+            return true;
+        const std::size_t size = tail.size;
+        tail.size = 0;
+        if (!WriteWhole(console, std::string_view(tail.bytes, size)))
+            return false;
     }
     const std::size_t whole = WholeLength(utf8);
-    tail.assign(utf8.substr(whole));
-    utf8 = utf8.substr(0, whole);
-    std::wstring units;
-    while (!utf8.empty())
-    {
-        std::string_view block = utf8.substr(0, kBlockBytes);
-        block = block.substr(0, WholeLength(block));
-        if (block.empty())
-            block = utf8.substr(0, kBlockBytes);
-        units.resize(block.size());
-        const int count = ::MultiByteToWideChar(CP_UTF8, 0, block.data(),
-                                                static_cast<int>(block.size()), units.data(),
-                                                static_cast<int>(units.size()));
-        if (count <= 0)
-        {
-            errno = EILSEQ;
-            return false;
-        }
-        if (!WriteUnits(console, units.data(), static_cast<std::size_t>(count)))
-            return false;
-        utf8.remove_prefix(block.size());
-    }
-    return true;
+    for (std::size_t i = whole; i < utf8.size(); ++i)
+        tail.bytes[tail.size++] = utf8[i];
+    return WriteWhole(console, utf8.substr(0, whole));
 }
 
 bool ReachStartingConsole()

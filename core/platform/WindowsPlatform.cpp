@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace quorrin::platform
@@ -457,6 +458,135 @@ int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
     // from the folder).
     ownerKept = true;
     return 0;
+}
+
+namespace
+{
+
+std::string ToUtf8(const wchar_t* wide)
+{
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1)
+        return std::string();
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    utf8.pop_back(); // the terminating NUL
+    return utf8;
+}
+
+// Symbolic links and junctions; other reparse points (files kept in the
+// cloud, say) are what they hold.
+bool IsLink(DWORD attributes, DWORD reparseTag)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// Whether path is a link, from its entry in its folder.
+int IsLinkAt(const std::string& path, bool& link)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return EILSEQ;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    ::FindClose(search);
+    link = IsLink(found.dwFileAttributes, found.dwReserved0);
+    return 0;
+}
+
+// Refuses a link where links are not to be followed.
+int CheckFollow(const std::string& path, bool followLinks)
+{
+    bool link = false;
+    if (followLinks)
+        return 0;
+    if (const int error = IsLinkAt(path, link))
+        return error;
+    return link ? ELOOP : 0;
+}
+
+} // namespace
+
+int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder)
+{
+    const std::string path = in ? PathIn(*in, name) : name;
+    if (const int error = CheckFollow(path, followLinks))
+        return error;
+    File opened;
+    if (const int error = Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               opened))
+        return error;
+    FileFacts facts;
+    if (const int error = Examine(opened, facts))
+        return error;
+    if (facts.kind != FileKind::Folder)
+        return ENOTDIR;
+    folder.handle = std::move(opened);
+    // What is in it is opened by paths made with PathIn.
+    const bool separated = path.empty() || path.back() == '\\' || path.back() == '/' ||
+                           path.back() == ':';
+    folder.path = separated ? path : path + '\\';
+    return 0;
+}
+
+int ListFolder(const Folder& folder,
+               const std::function<void(const char* name, bool known, FileKind kind)>& take)
+{
+    std::wstring pattern;
+    if (!ToWide(PathIn(folder, "*"), pattern))
+        return EILSEQ;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
+    struct Closer
+    {
+        HANDLE search;
+        ~Closer() { ::FindClose(search); }
+    } closer{search};
+    do
+    {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const FileKind kind = IsLink(found.dwFileAttributes, found.dwReserved0) ? FileKind::Link
+                              : (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                  ? FileKind::Folder
+                                  : FileKind::Regular;
+        take(ToUtf8(found.cFileName).c_str(), true, kind);
+    } while (::FindNextFileW(search, &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastError();
+}
+
+int ExamineIn(const Folder& folder, const std::string& name, bool followLinks, FileFacts& facts)
+{
+    const std::string path = PathIn(folder, name);
+    bool link = false;
+    if (!followLinks)
+    {
+        if (const int error = IsLinkAt(path, link))
+            return error;
+        if (link)
+        {
+            facts = FileFacts();
+            facts.kind = FileKind::Link;
+            return 0;
+        }
+    }
+    return ExamineName(path.c_str(), true, facts);
+}
+
+int OpenForReadingIn(const Folder& folder, const std::string& name, bool followLinks, File& file)
+{
+    const std::string path = PathIn(folder, name);
+    if (const int error = CheckFollow(path, followLinks))
+        return error;
+    return OpenForReading(path.c_str(), file);
 }
 
 } // namespace quorrin::platform

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr char kUsageLine[] = "usage: quorrin-commands [-n | -c] [-r] [-o FILE] SCRIPT...\n";
+constexpr char kUsageLine[] = "usage: quorrin-commands [OPTION]... SCRIPT...\n";
 
 // One command per line from the second on, as in a.ipt and b.ipt.
 std::string Listed(const std::string& name, const std::vector<std::string>& commands)
@@ -207,13 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleDashEndsTheOptions",
              {"--", "-n.ipt", "-n"},
              {},
-             1,
+             2,
              Listed("-n.ipt", {"CHATSTR \"dash\" == IF"}),
              "quorrin-commands: -n" + kNotFound},
         Case{"UnreadableScriptsAreReportedAndTheOthersListed",
              {"a.ipt", "missing.ipt", "tree", "fifo.ipt", "b.ipt"},
              {},
-             1,
+             2,
              kListA + kListB,
              "quorrin-commands: missing.ipt" + kNotFound +
                  "quorrin-commands: tree: Is a directory\n"
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PipeNamedAsAFileIsRefused",
              {"/dev/stdin"},
              {Input::Pipe, "a.ipt"},
-             1,
+             2,
              "",
              "quorrin-commands: /dev/stdin: not a regular file\n"},
         // Folders.
@@ -265,9 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
              "tree/B.ipt:1: CHATSTR \"B\" == IF\n"
              "tree/a.ipt:1: CHATSTR \"a\" == IF\n"
              "tree/a/inner.ipt:1: CHATSTR \"inner\" == IF\n"
-             "tree/folder.ipt/deep.ipt:1: CHATSTR \"deep\" == IF\n"
-             "tree/linked.ipt:2: " +
-                 kB + "\n",
+             "tree/folder.ipt/deep.ipt:1: CHATSTR \"deep\" == IF\n",
              ""},
         Case{"RecursiveTakesScriptsAndInputToo",
              {"--recursive", "-c", "b.ipt", "tree/a/", "-"},
@@ -281,6 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              Listed("inner.ipt", {"CHATSTR \"inner\" == IF"}),
              ""},
+        // One output file for all; - is standard output, as it is standard input.
+        Case{"OutputDashIsStandardOutput",
+             {"-c", "-o", "-", "a.ipt", "b.ipt"},
+             {},
+             0,
+             "a.ipt:2\nb.ipt:1\n",
+             ""},
         // One output file for all.
         Case{"OutputHoldsEveryScriptsList",
              {"a.ipt", "-o", "list.txt", "-", "b.ipt"},
@@ -293,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputHoldsTheScriptsThatCouldBeRead",
              {"-c", "-o", "list.txt", "missing.ipt", "a.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: missing.ipt" + kNotFound,
              "list.txt",
@@ -301,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputStaysWhenNoScriptCanBeRead",
              {"-o", "list.txt", "missing.ipt", "tree"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: missing.ipt" + kNotFound +
                  "quorrin-commands: tree: Is a directory\n"},
@@ -309,43 +314,46 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OutputIsTheScript",
              {"-o", "a.ipt", "a.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: a.ipt" + kIsInput},
         Case{"OutputIsALinkToTheScript",
              {"-n", "-o", "a-link.ipt", "a.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: a-link.ipt" + kIsInput},
         Case{"OutputIsTheScriptALinkNames",
              {"-o", "a.ipt", "a-link.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: a.ipt" + kIsInput},
         Case{"OutputIsAHardLinkOfTheScript",
              {"-o", "a-hard.ipt", "a.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: a-hard.ipt" + kIsInput},
         Case{"OutputIsALaterScriptOtherwiseSpelt",
              {"-o", "./tree/../a.ipt", "b.ipt", "a.ipt"},
              {},
-             1,
+             2,
              "",
              "quorrin-commands: ./tree/../a.ipt" + kIsInput},
-        Case{"OutputIsAScriptFoundBelowAFolder",
+        // Met below a folder, it is passed over (an earlier list, say).
+        Case{"OutputFoundBelowAFolderIsPassedOver",
              {"-c", "-r", "tree", "-o", "tree/a/inner.ipt"},
              {},
-             1,
+             2,
              "",
-             "quorrin-commands: tree/a/inner.ipt" + kIsInput},
+             "quorrin-commands: input file 'tree/a/inner.ipt' is also the output\n",
+             "tree/a/inner.ipt",
+             "tree/B.ipt:1\ntree/a.ipt:1\ntree/folder.ipt/deep.ipt:1\n"},
         Case{"OutputIsTheFileOnStandardInput",
              {"-o", "a.ipt", "-"},
              {Input::File, "a.ipt"},
-             1,
+             2,
              "",
              "quorrin-commands: a.ipt" + kIsInput}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -367,8 +375,8 @@ TEST_F(ScriptTree, RecursiveReportsAFolderItCannotRead)
     });
     ::chmod((m_dir / "tree/a").c_str(), 0755);
     ASSERT_NE(r.exitCode, 125) << "cannot run as an unprivileged user";
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "tree/B.ipt:1\ntree/a.ipt:1\ntree/folder.ipt/deep.ipt:1\ntree/linked.ipt:1\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "tree/B.ipt:1\ntree/a.ipt:1\ntree/folder.ipt/deep.ipt:1\n");
     EXPECT_EQ(r.err, "quorrin-commands: tree/a: Permission denied\n");
 }
 
@@ -404,15 +412,15 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"a.ipt", "--count=1"}, "option '--count' takes no argument"},
                     OptionCase{{"a.ipt", "--rec=no"}, "option '--rec' takes no argument"},
                     OptionCase{{"-x", "a.ipt"}, "unknown option '-x'"},
-                    OptionCase{{"a.ipt", "-nx"}, "unknown option '-x'"},
-                    OptionCase{{"--count", "-cq"}, "unknown option '-q'"},
+                    OptionCase{{"a.ipt", "-nx"}, "unknown option '-x' in '-nx'"},
+                    OptionCase{{"--count", "-cq"}, "unknown option '-q' in '-cq'"},
+                    OptionCase{{"-n.ipt"}, "unknown option '-.' in '-n.ipt'"},
                     OptionCase{{"a.ipt", "--bogus"}, "unknown option '--bogus'"},
                     OptionCase{{"--bogus=1", "a.ipt"}, "unknown option '--bogus'"},
                     OptionCase{{"a.ipt", "-o"}, "option '-o' needs a FILE"},
                     OptionCase{{"a.ipt", "-no"}, "option '-o' needs a FILE"},
                     OptionCase{{"a.ipt", "--out"}, "option '--out' needs a FILE"},
-                    OptionCase{{"-n", "--"}, "no script given"},
-                    OptionCase{{"-r"}, "no script given"}));
+                    OptionCase{{"-n", "--"}, "no script given"}));
 
 TEST(CliHelp, ShowsEveryOption)
 {
@@ -425,6 +433,32 @@ TEST(CliHelp, ShowsEveryOption)
                                    "-o, --output FILE", "-h, --help", "--version", "--  "})
             EXPECT_NE(r.out.find(option), std::string::npos) << help << ": " << option;
     }
+}
+
+// Help, version and a list alike: an output that is full or closed is a
+// failure, reported as such.
+TEST_F(ScriptTree, AFullOrClosedOutputIsAWriteError)
+{
+    struct Output
+    {
+        bool closed;
+        std::string reason;
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"a.ipt"}})
+        for (const Output& output :
+             {Output{false, "No space left on device"}, Output{true, "Bad file descriptor"}})
+        {
+            SCOPED_TRACE(args.front() + (output.closed ? " closed" : " full"));
+            const ProgramResult r = Run(args, {}, [&output] {
+                if (output.closed)
+                    ::close(STDOUT_FILENO);
+                else
+                    ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+            });
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err, "quorrin-commands: write error: " + output.reason + "\n");
+        }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // quorrin-commands given a script that changes while it is read: one that is
-// cut short is a failed read (named, exit 1, no list saved and none printed),
+// cut short is a failed read (named, exit 2, no list saved and none printed),
 // one that grows is listed to the end it has. The tool stops at its pause
 // point for tests, the script is changed, and the tool goes on.
 #include "GeneratedScripts.h"
@@ -39,7 +39,7 @@ TEST(CliRead, ScriptCutShortWhileReadIsAFailedRead)
             dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
             const ProgramResult r = RunChanging(
                 args, stage, [&] { ASSERT_EQ(::truncate(script.c_str(), 10000), 0); });
-            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.err, "quorrin-commands: " + script + ": changed while being read\n");
             EXPECT_EQ(r.out, "");
             EXPECT_FALSE(std::filesystem::exists(out));
@@ -82,7 +82,7 @@ TEST(CliRead, FileWhoseSizeIsNotItsContentIsReadToItsEnd)
         GTEST_SKIP() << "no sysfs file that reports a size here";
     const ProgramResult r = RunProgram(CommandsProgram(), {"-c", path, "/proc/self/status"});
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1); // read whole, and no command in either
     EXPECT_EQ(r.out, path + ":0\n/proc/self/status:0\n");
 }
 

@@ -44,11 +44,11 @@ TEST(Cli, LineNumbersCountCrLfLfAndLoneCr)
     }
 }
 
-TEST(Cli, ScriptWithoutCommandsPrintsTheHeaderOnly)
+TEST(Cli, ScriptWithoutCommandsPrintsTheHeaderOnlyAndExitsOne)
 {
     TempDir dir;
     const ProgramResult r = RunProgram(kProgram, {dir.Write("none.ipt", "")});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, AsWritten("CHATSTR Script Triggers/Commands for none.ipt\n"
                                "\textracted with Tolvern Quorrin Command Enumerator v1.0b\n\n"));
 }
@@ -65,7 +65,7 @@ TEST(Cli, UnreadableScriptNamesFileAndReason)
                           Case{dir.Path().string(), "Is a directory"}})
     {
         const ProgramResult r = RunProgram(kProgram, {c.path});
-        EXPECT_EQ(r.exitCode, 1) << c.path;
+        EXPECT_EQ(r.exitCode, 2) << c.path;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + c.path + ": " + c.reason + "\n"));
     }

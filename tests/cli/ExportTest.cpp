@@ -301,7 +301,7 @@ TEST(CliOutput, FailedSaveNamesTheFileAndTheReason)
         SCOPED_TRACE(c.target);
         const std::string target = dir / c.target;
         const ProgramResult result = RunCommands({"-o", target, dir / c.script}, c.fileSizeLimit);
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "quorrin-commands: " + (dir / c.named) + ": " + c.reason + "\n");
     }
@@ -356,7 +356,7 @@ TEST(CliOutput, DescriptorPathsAreWrittenThroughTheDescriptor)
         EXPECT_EQ(after.st_ino, before.st_ino);
         if (c.error)
         {
-            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.exitCode, 2);
             EXPECT_EQ(result.err, "quorrin-commands: " + path + ": " + c.error + "\n");
             EXPECT_EQ(ReadBytes(log), "old\n");
         }
@@ -381,7 +381,7 @@ TEST(CliOutput, SaveToAClosedStandardOutputSaysSo)
         SCOPED_TRACE(path);
         const ProgramResult result = RunProgram(CommandsProgram(), {"-o", path, script},
                                                 [] { ::close(STDOUT_FILENO); });
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
                   "quorrin-commands: " + std::string(path) + ": standard output is closed\n");
         EXPECT_EQ(ReadBytes(script), kScript);
@@ -397,7 +397,7 @@ TEST(CliOutput, OutputWithoutFileIsAUsageError)
         EXPECT_EQ(
             result.err,
             std::string("quorrin-commands: option '") + option +
-                "' needs a FILE\nusage: quorrin-commands [-n | -c] [-r] [-o FILE] SCRIPT...\n");
+                "' needs a FILE\nusage: quorrin-commands [OPTION]... SCRIPT...\n");
     }
 }
 

@@ -8,9 +8,12 @@
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/statusbr.h>
 #include <wx/string.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <ostream>
@@ -81,6 +84,15 @@ bool YieldUntil(Done done, int tries, int stepMs)
         wxYield();
     }
     return done();
+}
+
+// Without a window manager the X server sends keys to the window under the
+// pointer: moves the pointer just inside window.
+inline void PointAt(wxWindow* window)
+{
+    const wxPoint target = window->GetScreenRect().GetTopLeft() + wxPoint(5, 5);
+    wxUIActionSimulator().MouseMove(target);
+    EXPECT_TRUE(YieldUntil([target] { return wxGetMousePosition() == target; }, 500, 2));
 }
 
 // What the toolkit reported through its own log since the last call, in

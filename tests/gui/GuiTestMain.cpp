@@ -2,6 +2,10 @@
 #include "GuiHarness.h"
 #include "GuiTest.h"
 
+#ifdef QUORRIN_ACCESSIBILITY_BUS
+#include "AccessibilityBus.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #ifdef __WXGTK__
@@ -70,6 +74,10 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
+#ifdef QUORRIN_ACCESSIBILITY_BUS
+    // The toolkit connects to it as it starts.
+    const AccessibilityBus bus;
+#endif
     wxSetAssertHandler(FailOnAssert);
     UnexpectedDialogHook unexpectedDialogs;
     GuiRun run;

@@ -150,15 +150,6 @@ bool YieldUntil(Done done)
     return ::YieldUntil(done, 500, 2);
 }
 
-// Without a window manager the X server sends keys to the window under the
-// pointer.
-void PointAt(wxWindow* window)
-{
-    const wxPoint target = window->GetScreenRect().GetTopLeft() + wxPoint(5, 5);
-    wxUIActionSimulator().MouseMove(target);
-    EXPECT_TRUE(YieldUntil([target] { return wxGetMousePosition() == target; }));
-}
-
 class MenuCommands : public testing::Test
 {
 protected:

@@ -3,12 +3,36 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
 wxImage PictureOf(wxWindow* window)
 {
     const wxRect rect = window->GetScreenRect();
+#ifdef __WXGTK__
+    // Read from the X server each time: the toolkit's screen device context
+    // on GTK 3 goes on giving the picture it took first.
+    wxImage image(rect.GetSize());
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y,
+                                                   rect.width, rect.height);
+    if (!pixels)
+        return image;
+    const int channels = gdk_pixbuf_get_n_channels(pixels);
+    const int stride = gdk_pixbuf_get_rowstride(pixels);
+    const guchar* data = gdk_pixbuf_read_pixels(pixels);
+    for (int y = 0; y < gdk_pixbuf_get_height(pixels) && y < rect.height; ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(pixels) && x < rect.width; ++x)
+        {
+            const guchar* pixel = data + y * stride + x * channels;
+            image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
+        }
+    g_object_unref(pixels);
+    return image;
+#else
     wxBitmap picture(rect.GetSize());
     {
         wxScreenDC screen;
@@ -16,6 +40,7 @@ wxImage PictureOf(wxWindow* window)
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
     return picture.ConvertToImage();
+#endif
 }
 
 PixelShares SharesOf(const wxImage& picture)

@@ -179,7 +179,7 @@ TEST(WindowsReading, OnlyDiskFilesAreRead)
           Case{pipe, "not a regular file"}, Case{dir / "missing.ipt", "No such file or directory"}})
     {
         const ProgramResult r = RunProgram(CommandsProgram(), {c.path});
-        EXPECT_EQ(r.exitCode, 1) << c.path;
+        EXPECT_EQ(r.exitCode, 2) << c.path;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + c.path + ": " + c.reason + "\n"));
     }

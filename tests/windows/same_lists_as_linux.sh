@@ -42,8 +42,9 @@ for script in "${scripts[@]}"; do
     compare "$what" "$work/linux.out" "$work/windows.out"
     compare "$what (errors)" "$work/linux.err" "$work/windows.err"
   done
-  "$linux/quorrin-commands" -o "$work/linux.txt" "$script"
-  "$wine_run" "$prefix" "$exe" -o "$work/windows.txt" "$script"
+  # Exit 1 when the script holds no command.
+  "$linux/quorrin-commands" -o "$work/linux.txt" "$script" || [ $? -eq 1 ]
+  "$wine_run" "$prefix" "$exe" -o "$work/windows.txt" "$script" || [ $? -eq 1 ]
   compare "quorrin-commands -o FILE $script" "$work/linux.txt" "$work/windows.txt"
   # Every line of the saved list ends in CR LF.
   if [ "$(grep -a -c $'\r$' "$work/windows.txt")" != "$(wc -l <"$work/windows.txt")" ]; then

@@ -1,0 +1,31 @@
+// What makes the log and the status bar readable by assistive technology
+// (screen readers, magnifiers): the log as one read-only multi-line text
+// named "Log", its whole text, line by line, with its caret and selection;
+// each status field as a label of its own. GTK's accessibility toolkit and
+// Windows' MSAA (through the toolkit's wxAccessible) each get it in their
+// own terms; the toolkit's styled text and its generic status bar bring
+// none of it on GTK.
+//
+// Each window keeps what Make... returns for as long as it lives, and tells
+// it of the changes it does not see itself.
+#ifndef QUORRIN_APP_ACCESSIBILITY_H
+#define QUORRIN_APP_ACCESSIBILITY_H
+
+#include <memory>
+
+class LogWindow;
+class wxStatusBar;
+
+class Accessibility
+{
+public:
+    virtual ~Accessibility() = default;
+
+    // A status field's text has changed.
+    virtual void FieldChanged(int field) { static_cast<void>(field); }
+};
+
+std::unique_ptr<Accessibility> MakeLogAccessible(LogWindow& log);
+std::unique_ptr<Accessibility> MakeStatusBarAccessible(wxStatusBar& bar);
+
+#endif
