@@ -85,23 +85,6 @@ TEST(Scaling, LayoutScalesAsAWhole)
     EXPECT_LE(g_inputControl->GetCharHeight(), g_inputControl->GetClientSize().y);
 }
 
-const char kReportVariable[] = "QUORRIN_TEST_REPORT";
-
-// Runs only in a copy of this program that the test below starts with an
-// argument: writes what the window shows once the start-up load has run.
-TEST(CommandLineChild, DISABLED_ReportsWhatTheWindowShows)
-{
-    const char* report = std::getenv(kReportVariable);
-    ASSERT_NE(report, nullptr);
-    EXPECT_TRUE(YieldUntil(
-        [] { return LogText().Contains(">> Finished parsing") || LogText().Contains("ERROR>> "); },
-        1000, 5));
-    const auto status = StatusTexts();
-    std::ofstream(report, std::ios::binary)
-        << LogText().utf8_string() << status.first.utf8_string() << '\n'
-        << status.second.utf8_string() << '\n';
-}
-
 TEST(CommandLine, ScriptPathFromTheDriveRootLoads)
 {
     wchar_t self[MAX_PATH] = {};
