@@ -3,6 +3,7 @@
 #include "CommandEnumFrame.h"
 #include "CommandListText.h"
 #include "DisplayText.h"
+#include "LoadInProgress.h"
 #include "ScriptDropTarget.h"
 
 #include <wx/panel.h>
@@ -75,6 +76,12 @@ int CommandEnumApp::OnRun()
 {
     const int status = m_commandLine ? m_commandLine->GetExitStatus() : -1;
     return status >= 0 ? status : wxApp::OnRun();
+}
+
+int CommandEnumApp::OnExit()
+{
+    LoadInProgress::JoinUnwatched();
+    return wxApp::OnExit();
 }
 
 LogWindow* CommandEnumApp::GetLogWindow() const

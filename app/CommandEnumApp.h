@@ -29,6 +29,8 @@ public:
     // print and end the program without a window.
     bool OnInit() override;
     int OnRun() override;
+    // Waits for the work of a load that the window closed during.
+    int OnExit() override;
 
     // The last line of defence: what still escapes an event handler becomes
     // an "ERROR>> " line in the log, and the window keeps running.

@@ -3,6 +3,7 @@
 #include <wx/strconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cwchar>
 
@@ -104,6 +105,63 @@ void ShowControls(wxString& text)
         else if (c == 0x7F)
             *it = wxUniChar(0x2421);
     }
+}
+
+// A byte of a script as the log shows it, in UTF-8.
+struct ShownByte
+{
+    char text[3];
+    unsigned char length;
+};
+
+void Encode(char32_t c, ShownByte& shown)
+{
+    if (c < 0x80)
+    {
+        shown = {{static_cast<char>(c)}, 1};
+    }
+    else if (c < 0x800)
+    {
+        shown = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+    }
+    else
+    {
+        shown = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (c & 0x3F))},
+                 3};
+    }
+}
+
+// Each byte's text, for scripts shown as UTF-8 ([0]) and as Windows-1252
+// ([1]): the same as the decoding of whole runs above, a byte at a time,
+// since neither form joins bytes into a character that a control byte could
+// be part of. In UTF-8 the bytes of a sequence stand as they are.
+using ShownBytes = std::array<std::array<ShownByte, 256>, 2>;
+
+ShownBytes MakeShownBytes()
+{
+    ShownBytes table{};
+    for (int b = 0; b < 0x80; ++b)
+    {
+        wxString text(static_cast<wxUniChar>(b));
+        ShowControls(text);
+        Encode(text[0].GetValue(), table[0][b]);
+        table[1][b] = table[0][b];
+    }
+    for (int b = 0x80; b < 256; ++b)
+    {
+        const char byte = static_cast<char>(b);
+        table[0][b] = {{byte}, 1};
+        const wxString text = From1252({&byte, 1});
+        Encode(text.empty() ? kReplacement.GetValue() : text[0].GetValue(), table[1][b]);
+    }
+    return table;
+}
+
+const std::array<ShownByte, 256>& ShownBytesFor(bool utf8)
+{
+    static const ShownBytes table = MakeShownBytes();
+    return table[utf8 ? 0 : 1];
 }
 
 // A file name's bytes that are no UTF-8 each stand in the toolkit's strings
@@ -251,15 +309,33 @@ private:
 
 ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {}
 
-wxString ScriptDecoder::operator()(std::string_view bytes) const
+void ScriptDecoder::AppendShown(std::string_view bytes, std::string& shown) const
 {
-    wxString text;
-    if (m_utf8)
-        text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = From1252(bytes);
-    ShowControls(text);
-    return text;
+    const std::array<ShownByte, 256>& table = ShownBytesFor(m_utf8);
+    const std::size_t start = shown.size();
+    shown.resize(start + ShownLength(bytes));
+    char* out = shown.data() + start;
+    for (const char byte : bytes)
+    {
+        const ShownByte& text = table[static_cast<unsigned char>(byte)];
+        out[0] = text.text[0];
+        if (text.length > 1)
+        {
+            out[1] = text.text[1];
+            if (text.length > 2)
+                out[2] = text.text[2];
+        }
+        out += text.length;
+    }
+}
+
+std::size_t ScriptDecoder::ShownLength(std::string_view bytes) const
+{
+    const std::array<ShownByte, 256>& table = ShownBytesFor(m_utf8);
+    std::size_t length = 0;
+    for (const char byte : bytes)
+        length += table[static_cast<unsigned char>(byte)].length;
+    return length;
 }
 
 std::string FileNameBytes(const wxString& name)

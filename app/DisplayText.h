@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,13 @@
 class ScriptDecoder
 {
 public:
-    // Decides the encoding once, from the whole script.
+    // Decides the encoding once, from the whole script. Any thread may decode.
     explicit ScriptDecoder(std::string_view script);
 
-    wxString operator()(std::string_view bytes) const;
+    // The text of bytes in UTF-8, as the log holds it, appended to shown.
+    void AppendShown(std::string_view bytes, std::string& shown) const;
+    // How many bytes AppendShown adds for bytes.
+    std::size_t ShownLength(std::string_view bytes) const;
 
 private:
     bool m_utf8;

@@ -1,9 +1,10 @@
-// A script load that lets the window answer input between its steps, so that
-// a large script never freezes it: menus open, the log scrolls, the About box
-// shows. Meanwhile a dropped file waits for the load to end; a request to
-// close the window ends the load at its next step, and the window closes once
-// the load has let go of the log.
-// One load runs at a time, on the GUI thread.
+// A script load that lets the window answer input while it runs, so that a
+// large script never freezes it: menus open, the log scrolls, the About box
+// shows. Its work on the whole script runs on a thread of its own, the log
+// is filled in slices between which the window answers. Meanwhile a dropped
+// file waits for the load to end; a request to close the window ends the
+// load at once or at its next slice, and the window closes once the load has
+// let go of the log. One load runs at a time, driven from the GUI thread.
 #ifndef QUORRIN_APP_LOADINPROGRESS_H
 #define QUORRIN_APP_LOADINPROGRESS_H
 
@@ -25,6 +26,14 @@ public:
     // close, when the load must stop. Within a running wxYield it handles
     // nothing.
     bool AnswerInput();
+    // Runs work on a thread of its own, the window answering input meanwhile,
+    // and returns when it has ended: true, with what work threw thrown here;
+    // false when the window is to close first, and the work then ends
+    // unwatched (it must own what it uses). Where no thread can be had, the
+    // work runs here.
+    bool RunAside(std::function<void()> work);
+    // Waits for the work of loads that ended before it; at exit.
+    static void JoinUnwatched();
 
     static bool Running();
     // Runs then at a turn of the event loop after the load, or at once when

@@ -121,6 +121,14 @@ LogWindow& LogWindow::operator<<(const wxString& text)
 
 void LogWindow::AppendText(const wxString& text)
 {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    AppendUtf8({utf8.data(), utf8.length()});
+}
+
+void LogWindow::AppendUtf8(std::string_view text)
+{
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::bad_alloc();
     if (m_keptLength >= 0)
         StartAgainFromKeptText();
     const bool selecting = !GetSelectionEmpty();
@@ -128,7 +136,7 @@ void LogWindow::AppendText(const wxString& text)
     SetReadOnly(false);
     try
     {
-        wxStyledTextCtrl::AppendText(text);
+        AppendTextRaw(text.data(), static_cast<int>(text.size()));
     }
     catch (...)
     {

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 class LogWindow : public wxStyledTextCtrl
 {
@@ -36,6 +37,8 @@ public:
     // Appends text at the end, as a text control's << does.
     LogWindow& operator<<(const wxString& text);
     void AppendText(const wxString& text) override;
+    // The same for text already in UTF-8, as the log holds it.
+    void AppendUtf8(std::string_view text);
 
     // Makes room for about that many more bytes at once, so that a long
     // report appended in slices does not copy the log again and again.

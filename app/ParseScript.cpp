@@ -8,8 +8,11 @@
 #include "TriggerScanner.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace
@@ -18,16 +21,49 @@ namespace
 // Small enough to decode and append in a few milliseconds.
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
+constexpr char kFinished[] = ">> Finished parsing;\n";
+constexpr char kNoCommands[] = ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n";
+
+// What a load does with the whole script: read it, decide its encoding,
+// list its commands. It runs on a thread of its own and touches no window.
+struct ScriptWork
+{
+    quorrin::ScriptLoader script;
+    quorrin::ReadResult loaded{};
+    quorrin::ReadResult finished{};
+    std::optional<ScriptDecoder> decode;
+    quorrin::CommandList list;
+    std::size_t shownLength = 0;
+
+    void Run()
+    {
+        loaded = script.Load();
+        if (loaded.status != quorrin::ReadStatus::Ok)
+            return;
+        decode.emplace(script.Bytes());
+        list = quorrin::CollectCommandList(script.Bytes());
+        // What was decoded and listed must be what the file held.
+        finished = script.Finish();
+        shownLength = decode->ShownLength(list.lines);
+    }
+};
+
 // The lines go to the log a slice of whole lines at a time, the window
 // answering input in between; false when the load is to stop.
-bool ReportLines(std::string_view lines, const ScriptDecoder& decode, LoadInProgress& loading)
+bool ReportLines(const ScriptWork& work, LoadInProgress& loading)
 {
-    g_logWindow->Reserve(lines.size());
+    // Room for them and the closing line at once: the log's text never moves
+    // as it grows.
+    g_logWindow->Reserve(work.shownLength + sizeof kNoCommands);
+    std::string_view lines = work.list.lines;
+    std::string shown;
     while (!lines.empty())
     {
         const std::size_t end = lines.find('\n', std::min(kSliceBytes, lines.size()) - 1);
         const std::size_t length = end == std::string_view::npos ? lines.size() : end + 1;
-        *g_logWindow << decode(lines.substr(0, length));
+        shown.clear();
+        work.decode->AppendShown(lines.substr(0, length), shown);
+        g_logWindow->AppendUtf8(shown);
         lines.remove_prefix(length);
         if (!loading.AnswerInput())
             return false;
@@ -57,8 +93,8 @@ try
 {
     LoadInProgress loading(m_frame);
     const std::string pathBytes = FileNameBytes(path);
-    quorrin::ScriptLoader script;
-    const quorrin::ReadStatus opened = script.Open(pathBytes.c_str()).status;
+    auto work = std::make_shared<ScriptWork>();
+    const quorrin::ReadStatus opened = work->script.Open(pathBytes.c_str()).status;
     if (opened == quorrin::ReadStatus::TooLarge)
         return ReportTooLarge();
     if (opened != quorrin::ReadStatus::Ok)
@@ -68,30 +104,19 @@ try
     }
     *g_logWindow << ">> Quorrin opened successfully; Parsing file for script commands...\n";
 
-    const quorrin::ReadResult read = script.Load();
-    if (read.status == quorrin::ReadStatus::TooLarge)
+    if (!loading.RunAside([work] { work->Run(); }))
+        return 0;
+    if (work->loaded.status == quorrin::ReadStatus::TooLarge)
         return ReportTooLarge();
-    if (read.status != quorrin::ReadStatus::Ok)
-        return ReportUnreadable();
-
-    // Each step takes a few tens of milliseconds on the largest scripts.
-    if (!loading.AnswerInput())
-        return 0;
-    const ScriptDecoder decode(script.Bytes());
-    if (!loading.AnswerInput())
-        return 0;
-    quorrin::CommandList list = quorrin::CollectCommandList(script.Bytes());
-    // What was decoded and listed must be what the file held.
-    if (script.Finish().status != quorrin::ReadStatus::Ok)
+    if (work->loaded.status != quorrin::ReadStatus::Ok ||
+        work->finished.status != quorrin::ReadStatus::Ok)
         return ReportUnreadable();
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
-    if (!loading.AnswerInput() || !ReportLines(list.lines, decode, loading))
+    if (!ReportLines(*work, loading))
         return 0;
-    *g_logWindow << (list.count == 0
-                         ? ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n"
-                         : ">> Finished parsing;\n");
+    *g_logWindow << (work->list.count == 0 ? kNoCommands : kFinished);
 
-    m_state.Replace(fileName, std::move(list.lines), static_cast<int>(list.count));
+    m_state.Replace(fileName, std::move(work->list.lines), static_cast<int>(work->list.count));
     return 1;
 }
 catch (const std::bad_alloc&)

@@ -1,5 +1,6 @@
 #include "CommandEnumApp.h"
 #include "DisplayText.h"
+#include "ToolkitProcess.h"
 #include "WindowCommandLine.h"
 
 #ifdef __WXMSW__
@@ -11,6 +12,7 @@ wxIMPLEMENT_APP_NO_MAIN(CommandEnumApp);
 int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
+    PrepareProcessForToolkit();
     ArgumentsText arguments(argc, argv);
     // Read before the toolkit starts, so that the answers need no display.
     const WindowCommandLine commandLine(arguments.Count(), arguments.Values());

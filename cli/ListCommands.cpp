@@ -9,6 +9,7 @@
 #include "ListPrinters.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
+#include "TestHooks.h"
 #include "TriggerScanner.h"
 
 #include <cerrno>
@@ -31,20 +32,51 @@ enum class Outcome
     NoMemory,     // reported; nothing more is done
 };
 
+// Hands a script's list text on only while the script is whole: where a
+// mapped file is cut meanwhile its lost pages read as zeros, and text made
+// of them must never be written.
+class WholeScriptText : public quorrin::TextSink
+{
+public:
+    WholeScriptText(const quorrin::ScriptLoader& script, quorrin::TextSink& sink)
+        : m_script(script),
+          m_sink(sink)
+    {
+    }
+    bool Text(std::string_view text) override
+    {
+        if (!m_script.StillWhole() || !m_sink.Text(text))
+            return false;
+        quorrin::testhooks::Reached(quorrin::testhooks::kListHandedOn);
+        return true;
+    }
+
+private:
+    const quorrin::ScriptLoader& m_script;
+    quorrin::TextSink& m_sink;
+};
+
 // The one place where a script's list takes its form and goes to the sink;
 // commands tells how many it holds. name is the script as shown: the path
 // given or found, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name, std::string_view bytes,
-                   ListSink& sink, std::size_t& commands)
+bool PutScriptList(const Options& options, const std::string& name,
+                   const quorrin::ScriptLoader& script, ListSink& sink, std::size_t& commands)
 {
-    if (options.count)
+    const std::string_view bytes = script.Bytes();
+    WholeScriptText whole(script, sink);
+    if (options.json && options.count)
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), whole);
+    else if (options.json)
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), whole);
+    else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
-                                       sink);
+                                       whole);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
-            bytes, quorrin::NumberedListPrinter(name, options.withFileName), sink);
+            bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}),
+            whole);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole);
     return !sink.Failed();
 }
 
@@ -143,7 +175,7 @@ private:
         std::size_t commands = 0;
         try
         {
-            put = PutScriptList(m_options, name, loader.Bytes(), m_sink, commands);
+            put = PutScriptList(m_options, name, loader, m_sink, commands);
         }
         catch (const std::bad_alloc&)
         {

@@ -9,7 +9,14 @@ const char kHelp[] =
     "the other in the order given; - reads a script from standard input.\n"
     "\n"
     "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
+    "      --column        print SCRIPT:LINE:COLUMN: COMMAND for each command, the\n"
+    "                      column counted in bytes from 1 (a tab is one byte)\n"
     "  -c, --count         print SCRIPT:COUNT for each script\n"
+    "      --json          print JSON Lines: {\"file\", \"line\", \"column\", \"command\"}\n"
+    "                      for each command and {\"file\", \"count\"} for each\n"
+    "                      script (with -c the counts only); a command or file\n"
+    "                      name that is not UTF-8 is shown with U+FFFD and its\n"
+    "                      bytes given in base64 as \"command_bytes\", \"file_bytes\"\n"
     "  -H, --with-filename start -n and -c lines with SCRIPT: (the default)\n"
     "      --no-filename   leave SCRIPT: out of -n and -c lines\n"
     "  -r, --recursive     list every *.ipt file below each folder given (the\n"
@@ -25,7 +32,8 @@ const char kHelp[] =
     "      --version       show the version and exit\n"
     "      --              end the options: what follows are scripts\n"
     "\n"
-    "Without -n or -c each script's list is printed as the window saves it.\n"
+    "Without -n, --column, -c or --json each script's list is printed as the\n"
+    "window saves it.\n"
     "\n"
     "Exit status: 0 when a command was listed (or counted), 1 when none was,\n"
     "2 on an error (a script that cannot be read, a usage error, a failed\n"
@@ -38,6 +46,8 @@ namespace
 enum Id
 {
     kNoFilename = 256,
+    kColumn,
+    kJson,
     kVersion,
 };
 
@@ -50,7 +60,9 @@ struct Known
 
 const Known kKnown[] = {
     {"line-numbers", 'n', false},
+    {"column", kColumn, false},
     {"count", 'c', false},
+    {"json", kJson, false},
     {"with-filename", 'H', false},
     {"no-filename", kNoFilename, false},
     {"recursive", 'r', false},
@@ -108,8 +120,15 @@ bool Apply(int id, const char* file, Options& options)
     case 'n':
         options.lineNumbers = true;
         break;
+    case kColumn:
+        options.column = true;
+        options.lineNumbers = true;
+        break;
     case 'c':
         options.count = true;
+        break;
+    case kJson:
+        options.json = true;
         break;
     case 'H':
         options.withFileName = true;

@@ -56,6 +56,31 @@ public:
                        char* out) const = 0;
     virtual char* Tail(const TriggerCommand& command, char* out) const = 0;
 
+    // A form may follow an entry's body with the command's bytes once more,
+    // as they are, in a form of its own (JSON: in base64 where they are no
+    // UTF-8). When it does for a command, an entry made in pieces is Head,
+    // Body over the pieces, RawHead, RawBody over the command's bytes in
+    // pieces whose sizes are multiples of 3 but for the last, then Tail;
+    // EntryRoom counts all of it.
+    virtual bool GivesRawBytes(const TriggerCommand& command) const
+    {
+        static_cast<void>(command);
+        return false;
+    }
+    virtual char* RawHead(const TriggerCommand& command, char* out) const
+    {
+        static_cast<void>(command);
+        return out;
+    }
+    virtual char* RawBody(std::string_view script, std::size_t from, std::size_t size,
+                          char* out) const
+    {
+        static_cast<void>(script);
+        static_cast<void>(from);
+        static_cast<void>(size);
+        return out;
+    }
+
     // What follows the last entry, given the number of commands.
     virtual std::string Footer(std::size_t count) const
     {

@@ -1,11 +1,13 @@
 #include "ListPrinters.h"
 
 #include "CommandListText.h"
+#include "JsonText.h"
 #include "LineBreaks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace quorrin
 {
@@ -71,16 +73,141 @@ char* CopyNormalized(const char* raw, std::size_t size, char* out, const char* r
 
 PlainListPrinter::PlainListPrinter() : m_prefix(kCommandPrefix) {}
 
-NumberedListPrinter::NumberedListPrinter(std::string_view scriptName, bool named)
-    : m_prefixText(named ? std::string(scriptName) + ':' : std::string()),
+NumberedListPrinter::NumberedListPrinter(std::string_view scriptName, NumberedForm form)
+    : m_prefixText(form.named ? std::string(scriptName) + ':' : std::string()),
       m_prefix(m_prefixText),
-      m_separator(": ")
+      m_separator(": "),
+      m_column(form.column)
 {
+}
+
+namespace
+{
+
+constexpr std::string_view kLineKey = ",\"line\":";
+constexpr std::string_view kColumnKey = ",\"column\":";
+constexpr std::string_view kCommandKey = ",\"command\":\"";
+constexpr std::string_view kRawKey = "\",\"command_bytes\":\"";
+constexpr std::string_view kEnd = "\"}\n";
+
+std::string FileMembers(std::string_view scriptName)
+{
+    return "{\"file\":" + JsonString(scriptName) + JsonBytesMember("file", scriptName);
+}
+
+constexpr std::string_view kCountKey = ",\"count\":";
+constexpr std::string_view kCountEnd = "}\n";
+
+char* Put(std::string_view text, char* out)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+} // namespace
+
+JsonListPrinter::JsonListPrinter(std::string_view script, std::string_view scriptName)
+    : m_script(script), m_file(FileMembers(scriptName))
+{
+}
+
+std::size_t JsonListPrinter::EntryRoom(std::size_t length) const
+{
+    return m_file.size() + kLineKey.size() + kColumnKey.size() + 2 * kDigits + kCommandKey.size() +
+           kJsonBytesPerByte * length + kRawKey.size() + Base64Size(length) + kEnd.size();
+}
+
+std::size_t JsonListPrinter::PrintEntries(std::string_view script, const TriggerCommand* commands,
+                                          std::size_t count, char* out, std::size_t room,
+                                          std::size_t* ends) const
+{
+    char* at = out;
+    std::size_t i = 0;
+    for (; i < count; ++i)
+    {
+        const TriggerCommand& command = commands[i];
+        const std::size_t left = room - static_cast<std::size_t>(at - out);
+        const bool raw = GivesRawBytes(command);
+        // The bound first; only near the end of the room the entry's own size.
+        if (EntryRoom(command.length) > left &&
+            EntryRoom(0) + JsonStringTextSize(script, command.offset,
+                                              command.offset + command.length, true) +
+                    (raw ? Base64Size(command.length) : 0) >
+                left)
+            break;
+        at = Head(command, at);
+        at = Body(script, command.offset, command.length, at);
+        if (raw)
+        {
+            at = RawHead(command, at);
+            at = RawBody(script, command.offset, command.length, at);
+        }
+        at = Tail(command, at);
+        ends[i] = static_cast<std::size_t>(at - out);
+    }
+    return i;
+}
+
+char* JsonListPrinter::Head(const TriggerCommand& command, char* out) const
+{
+    out = Put(m_file, out);
+    out = Put(kLineKey, out);
+    out = std::to_chars(out, out + kDigits, command.line).ptr;
+    out = Put(kColumnKey, out);
+    out = std::to_chars(out, out + kDigits, command.offset - command.lineStart + 1).ptr;
+    return Put(kCommandKey, out);
+}
+
+char* JsonListPrinter::Body(std::string_view script, std::size_t from, std::size_t size,
+                            char* out) const
+{
+    return JsonStringText(script, from, from + size, true, out);
+}
+
+char* JsonListPrinter::Tail(const TriggerCommand&, char* out) const
+{
+    return Put(kEnd, out);
+}
+
+bool JsonListPrinter::GivesRawBytes(const TriggerCommand& command) const
+{
+    return !IsUtf8(m_script.substr(command.offset, command.length));
+}
+
+char* JsonListPrinter::RawHead(const TriggerCommand&, char* out) const
+{
+    return Put(kRawKey, out);
+}
+
+char* JsonListPrinter::RawBody(std::string_view script, std::size_t from, std::size_t size,
+                               char* out) const
+{
+    return Base64(script.substr(from, size), out);
+}
+
+std::string JsonListPrinter::Footer(std::size_t count) const
+{
+    return m_file + std::string(kCountKey) + std::to_string(count) + std::string(kCountEnd);
+}
+
+CountPrinter::CountPrinter(std::string_view scriptName, bool named)
+    : CountPrinter(named ? std::string(scriptName) + ':' : std::string(), std::string("\n"))
+{
+}
+
+CountPrinter::CountPrinter(std::string lead, std::string end)
+    : m_lead(std::move(lead)), m_end(std::move(end))
+{
+}
+
+CountPrinter CountPrinter::Json(std::string_view scriptName)
+{
+    return CountPrinter(FileMembers(scriptName) + std::string(kCountKey), std::string(kCountEnd));
 }
 
 std::string CountPrinter::Footer(std::size_t count) const
 {
-    return m_lead + std::to_string(count) + '\n';
+    return m_lead + std::to_string(count) + m_end;
 }
 
 } // namespace quorrin

@@ -71,24 +71,36 @@ private:
     const ShortText m_prefix;
 };
 
-// "SCRIPT:LINE: COMMAND" per line, the form compilers and grep -n use.
+// How a numbered line begins.
+struct NumberedForm
+{
+    bool named = true;   // with "SCRIPT:" first
+    bool column = false; // with ":COLUMN" after the line: the keyword's, in bytes from 1
+};
+
+// "SCRIPT:LINE: COMMAND" per line, the form compilers and grep -n use, or
+// "SCRIPT:LINE:COLUMN: COMMAND" (grep --column, editors' quickfix lists).
 class NumberedListPrinter final : public EntryPrinter<NumberedListPrinter>
 {
 public:
-    // Without named, the lines leave out "SCRIPT:".
-    explicit NumberedListPrinter(std::string_view scriptName, bool named = true);
+    explicit NumberedListPrinter(std::string_view scriptName, NumberedForm form = {});
     NumberedListPrinter(const NumberedListPrinter&) = delete;
     NumberedListPrinter& operator=(const NumberedListPrinter&) = delete;
 
     bool NeedsLines() const final { return true; }
     std::size_t EntryRoom(std::size_t length) const final
     {
-        return m_prefix.size() + kLineDigits + m_separator.size() + length + 1;
+        return m_prefix.size() + 2 * kLineDigits + m_separator.size() + length + 2;
     }
     char* Head(const TriggerCommand& command, char* out) const final
     {
         out = m_prefix.CopyTo(out);
         out = std::to_chars(out, out + kLineDigits, command.line).ptr;
+        if (m_column)
+        {
+            *out++ = ':';
+            out = std::to_chars(out, out + kLineDigits, command.offset - command.lineStart + 1).ptr;
+        }
         return m_separator.CopyTo(out);
     }
     char* Body(std::string_view script, std::size_t from, std::size_t size, char* out) const final
@@ -108,17 +120,17 @@ private:
     const std::string m_prefixText; // "SCRIPT:"
     const ShortText m_prefix;
     const ShortText m_separator;
+    const bool m_column;
 };
 
-// No entries; one "SCRIPT:COUNT" line at the end.
+// No entries; one line at the end: "SCRIPT:COUNT", or {"file":…,"count":…}
+// in the JSON form.
 class CountPrinter final : public EntryPrinter<CountPrinter>
 {
 public:
     // Without named, the line leaves out "SCRIPT:".
-    explicit CountPrinter(std::string_view scriptName, bool named = true)
-        : m_lead(named ? std::string(scriptName) + ':' : std::string())
-    {
-    }
+    explicit CountPrinter(std::string_view scriptName, bool named = true);
+    static CountPrinter Json(std::string_view scriptName);
 
     std::size_t EntryRoom(std::size_t) const final { return 0; }
     std::size_t TextRoom(std::size_t) const final { return 0; }
@@ -128,7 +140,43 @@ public:
     std::string Footer(std::size_t count) const final;
 
 private:
-    const std::string m_lead; // "SCRIPT:"
+    CountPrinter(std::string lead, std::string end);
+
+    const std::string m_lead; // before the count
+    const std::string m_end;  // after it
+};
+
+// JSON Lines: per command {"file":…,"line":…,"column":…,"command":…}, the
+// command's text as in the other forms; where the command's bytes are no
+// UTF-8 also "command_bytes", those bytes as the script has them (line
+// breaks too) in base64, and likewise "file_bytes" for the file's name; at
+// the end {"file":…,"count":…} as CountPrinter::Json's. The script's bytes
+// come with it: what an entry holds depends on them.
+class JsonListPrinter final : public ListPrinter
+{
+public:
+    JsonListPrinter(std::string_view script, std::string_view scriptName);
+
+    bool NeedsLines() const final { return true; }
+    std::size_t EntryRoom(std::size_t length) const final;
+    std::size_t PrintEntries(std::string_view script, const TriggerCommand* commands,
+                             std::size_t count, char* out, std::size_t room,
+                             std::size_t* ends) const final;
+    char* Head(const TriggerCommand& command, char* out) const final;
+    char* Body(std::string_view script, std::size_t from, std::size_t size,
+               char* out) const final;
+    char* Tail(const TriggerCommand& command, char* out) const final;
+    bool GivesRawBytes(const TriggerCommand& command) const final;
+    char* RawHead(const TriggerCommand& command, char* out) const final;
+    char* RawBody(std::string_view script, std::size_t from, std::size_t size,
+                  char* out) const final;
+    std::string Footer(std::size_t count) const final;
+
+private:
+    static constexpr std::size_t kDigits = 24;
+
+    const std::string_view m_script;
+    const std::string m_file; // {"file":"…" and its bytes where need be
 };
 
 } // namespace quorrin

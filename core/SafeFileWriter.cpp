@@ -66,59 +66,85 @@ std::uint64_t TextSize(std::string_view text)
     return text.size() + lines * (kLineEnd.size() - 1);
 }
 
-// A new file gets a pause point for tests after its first piece, when it is
-// neither empty nor whole.
-int WritePieces(platform::File& file, const Pieces& pieces, bool newFile = false)
+// Tests may act once the first piece is written, when the file is neither
+// empty nor whole (firstWritten names that moment; none for a stream).
+int WritePieces(platform::File& file, const Pieces& pieces,
+                std::string_view firstWritten = std::string_view())
 {
     bool first = true;
     for (std::string_view piece : pieces)
     {
         if (const int error = WriteText(file, piece))
             return error;
-        if (newFile && std::exchange(first, false))
-            testhooks::Reached(testhooks::kSaveWriting);
+        if (!firstWritten.empty() && std::exchange(first, false))
+            testhooks::Reached(firstWritten);
     }
     return 0;
 }
 
-// Where a new file in target's place would lose what target has. The
-// earlier bytes are kept in memory and put back when anything fails.
+// While a file is rewritten in place, a stop signal puts its earlier bytes
+// back before the process ends.
+class RewriteWatched
+{
+public:
+    RewriteWatched(const platform::File& file, std::string_view earlier)
+    {
+        platform::BeginRewrite(file, earlier);
+    }
+    ~RewriteWatched() { platform::EndRewrite(); }
+    RewriteWatched(const RewriteWatched&) = delete;
+    RewriteWatched& operator=(const RewriteWatched&) = delete;
+};
+
+// Where a new file in target's place would lose what target has. Other
+// rewrites of the same file wait (advisory locks; where the file system has
+// none, it goes ahead as it always could). The earlier bytes are kept in
+// memory and put back when anything fails, the close included, through a
+// second handle that outlives the first.
 SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
 {
     platform::File file;
     if (const int error = platform::OpenForRewrite(target.c_str(), file))
         return {SaveStatus::OpenError, error};
+    if (const int error = platform::LockForRewrite(file);
+        error && error != ENOLCK && error != EOPNOTSUPP && error != ENOSYS)
+        return {SaveStatus::OpenError, error};
     platform::FileFacts facts;
     if (const int error = platform::Examine(file, facts))
         return {SaveStatus::OpenError, error};
-    const std::uint64_t expected = facts.sizeIsContent ? facts.size : 0;
+    const std::uint64_t expected = platform::SizeIsContent(file) ? facts.size : 0;
     std::string earlier;
     if (const int error = ReadToEnd(file, expected, earlier))
         return {SaveStatus::OpenError, error};
     if (earlier.size() < expected)
         return {SaveStatus::OpenError, EIO};
+    platform::File spare;
+    if (const int error = platform::Duplicate(file, spare))
+        return {SaveStatus::OpenError, error};
+    const RewriteWatched watched(spare, earlier);
 
     std::uint64_t size = 0;
     for (std::string_view piece : pieces)
         size += TextSize(piece);
     int error = platform::Rewind(file);
     if (!error)
-        error = WritePieces(file, pieces);
+        error = WritePieces(file, pieces, testhooks::kSaveRewriting);
     if (!error && size < earlier.size())
         error = platform::Resize(file, size);
     if (!error)
         error = platform::Sync(file);
     if (!error)
+    {
         error = file.Close();
+        if (testhooks::Reached(testhooks::kSaveCloseFails))
+            error = EIO;
+    }
     if (!error)
         return {SaveStatus::Ok, 0};
-    if (file.IsOpen())
-    {
-        // Best effort: the save has failed whatever happens here.
-        if (!platform::Rewind(file) && !platform::WriteAll(file, earlier) &&
-            !platform::Resize(file, earlier.size()))
-            static_cast<void>(platform::Sync(file));
-    }
+    // Best effort: the save has failed whatever happens here.
+    if (!platform::Rewind(spare) && !platform::WriteAll(spare, earlier) &&
+        !platform::Resize(spare, earlier.size()))
+        static_cast<void>(platform::Sync(spare));
     return {SaveStatus::WriteError, error};
 }
 
@@ -190,6 +216,7 @@ public:
     }
 
     platform::File& File() { return m_file; }
+    const platform::Folder& InFolder() const { return m_folder; }
 
     // Syncs the file, closes it and puts it in place of the target, which is
     // at every moment either its earlier self or the new file. 0 or the
@@ -257,10 +284,18 @@ private:
     std::string m_name; // while the file has a name that is not the target's
 };
 
+// Whether the new file's mode grants what the earlier file's did not.
+bool OpenToMore(const platform::File& file, const platform::FileFacts& earlier)
+{
+    platform::FileFacts made;
+    return platform::Examine(file, made) != 0 || (made.mode & ~earlier.mode & 07777) != 0;
+}
+
 // A new file put in place of an existing target keeps the target's mode,
-// owner and group; where it could not keep the owner or group, would break
-// the target's other hard links, or cannot be made in the target's folder
-// for want of permission, the target itself is rewritten.
+// owner and group, access list and extended attributes; where it could not
+// keep one of them, would break the target's other hard links, or cannot be
+// made in the target's folder for want of permission, the target itself is
+// rewritten.
 SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* existing,
                        const Pieces& pieces)
 {
@@ -277,17 +312,38 @@ SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* exi
     }
     if (existing)
     {
-        bool ownerKept = false;
-        const int error = platform::TakeAccessOf(created.File(), *existing, ownerKept);
+        // The access list first: the mode alone would give the group what
+        // the list's mask allows named users.
+        if (platform::TakeAttributesOf(created.InFolder(), std::string(BaseName(target)),
+                                       created.File()) != 0)
+        {
+            created.Discard();
+            return RewriteInPlace(target, pieces);
+        }
+        bool ownerKept = true;
+        const int error = testhooks::Reached(testhooks::kSaveModeRefused)
+                              ? ENOSYS
+                              : platform::TakeAccessOf(created.File(), *existing, ownerKept);
         if (!ownerKept)
         {
             created.Discard();
             return RewriteInPlace(target, pieces);
         }
         if (error)
-            return {SaveStatus::OpenError, error};
+        {
+            // A file system that keeps no modes (FAT through FUSE refuses
+            // them) is saved to without one, as cp saves there; but never
+            // so that the new file is open to more than the earlier one.
+            if (error != ENOSYS && error != EOPNOTSUPP && error != ENOTSUP)
+                return {SaveStatus::OpenError, error};
+            if (OpenToMore(created.File(), *existing))
+            {
+                created.Discard();
+                return RewriteInPlace(target, pieces);
+            }
+        }
     }
-    int error = WritePieces(created.File(), pieces, true);
+    int error = WritePieces(created.File(), pieces, testhooks::kSaveWriting);
     if (!error)
         error = created.Commit();
     if (error)

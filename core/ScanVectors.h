@@ -175,9 +175,14 @@ struct Vectors
                                          std::size_t to)
     {
         std::size_t at = to;
-        // A vector's last place needs the byte after it.
-        if (at == size && at > from && BreakEndsAt(data, size, --at))
-            return at;
+        // A vector loads the byte after its last place: the script's last
+        // byte has none.
+        if (at == size && at > from)
+        {
+            --at;
+            if (BreakEndsAt(data, size, at))
+                return at;
+        }
         while (at - from >= kWidth)
         {
             at -= kWidth;

@@ -79,7 +79,7 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     const bool examined = platform::Examine(file, facts) == 0;
     // A made-up size (sysfs, procfs) is no size: the file is read to its
     // end like a stream.
-    const std::uint64_t size = examined && facts.sizeIsContent ? facts.size : 0;
+    const std::uint64_t size = examined && platform::SizeIsContent(file) ? facts.size : 0;
     testhooks::Reached(testhooks::kReadSized);
     if (size > 0)
     {
@@ -186,19 +186,19 @@ std::string_view ScriptLoader::Bytes() const
     return m_state->read;
 }
 
+bool ScriptLoader::StillWhole() const
+{
+    if (!m_state || !m_state->mapped.Data())
+        return true;
+    const platform::MappedFile& mapped = m_state->mapped;
+    platform::FileFacts now;
+    return !mapped.CutShort() && platform::Examine(m_state->file, now) == 0 &&
+           now.size >= mapped.Size();
+}
+
 ReadResult ScriptLoader::Finish()
 {
-    if (!m_state)
-        return Ok();
-    ReadResult result = Ok();
-    const platform::MappedFile& mapped = m_state->mapped;
-    if (mapped.Data())
-    {
-        platform::FileFacts now;
-        if (mapped.CutShort() || platform::Examine(m_state->file, now) != 0 ||
-            now.size < mapped.Size())
-            result = Changed();
-    }
+    const ReadResult result = StillWhole() ? Ok() : Changed();
     // Only read: a failed close loses nothing.
     m_state.reset();
     return result;

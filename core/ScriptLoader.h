@@ -75,6 +75,11 @@ public:
     // The loaded bytes; empty before Load, after a failure and after Finish.
     std::string_view Bytes() const;
 
+    // While the bytes are used: false once the file is known to have lost
+    // bytes since it was loaded (Finish will then say Changed), so that
+    // text made of them is not handed on. Cheap enough to ask per chunk.
+    bool StillWhole() const;
+
     // Once the bytes have been used: Changed when the file has lost bytes
     // since it was loaded, so that what was used is not what it held (mapped
     // bytes past its new end read as zeros); Ok otherwise. Lets go of the

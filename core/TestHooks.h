@@ -13,6 +13,8 @@
 namespace quorrin::testhooks
 {
 
+// A piece of a script's list text has been handed on to be written.
+inline constexpr std::string_view kListHandedOn = "list: handed on";
 // A script's size has been taken; nothing is read or mapped yet.
 inline constexpr std::string_view kReadSized = "read: sized";
 // A script's bytes are read or mapped, and not yet used.
@@ -22,6 +24,15 @@ inline constexpr std::string_view kSaveWriting = "save: writing";
 // Asks whether a new file is to have a name while it is written, where the
 // system could make it without one.
 inline constexpr std::string_view kSaveNamed = "save: named";
+// A file rewritten in place has its first piece, and is neither its
+// earlier self nor whole.
+inline constexpr std::string_view kSaveRewriting = "save: rewriting";
+// Asks whether the close of a file rewritten in place is to fail, as a
+// write deferred to it would make it.
+inline constexpr std::string_view kSaveCloseFails = "save: close fails";
+// Asks whether the file system is to refuse a new file's mode, as one
+// without permissions does.
+inline constexpr std::string_view kSaveModeRefused = "save: mode refused";
 
 // Told each point as it is reached; its answer matters only at the points
 // that ask, where true takes the way the test wants.

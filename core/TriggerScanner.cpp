@@ -34,6 +34,8 @@ constexpr unsigned kMaxThreads = 8;
 // so that a command spanning many chunks is never held whole more than once.
 constexpr std::size_t kPrintReach = 4096;
 constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+// The raw bytes' pieces are a multiple of 3 bytes (ListPrinter::RawBody).
+constexpr std::size_t kRawPieceBytes = kPieceBytes / 3 * 3;
 
 // Where each pattern first stands in a chunk, and the chunk's line breaks.
 struct alignas(64) ChunkSurvey
@@ -274,6 +276,7 @@ private:
     bool DeliverInPieces(const TriggerCommand& command)
     {
         char* const piece = m_piece.get();
+        const bool raw = m_printer.GivesRawBytes(command);
         char* out = m_printer.Head(command, piece);
         for (std::size_t done = 0; done < command.length;)
         {
@@ -284,12 +287,28 @@ private:
             out = m_printer.Body(m_script, command.offset + done, take, out);
             done += take;
             if (done == command.length)
+                out = raw ? m_printer.RawHead(command, out) : m_printer.Tail(command, out);
+            if (!Flush(piece, out))
+                return false;
+            out = piece;
+        }
+        for (std::size_t done = 0; raw && done < command.length;)
+        {
+            const std::size_t take = std::min(kRawPieceBytes, command.length - done);
+            out = m_printer.RawBody(m_script, command.offset + done, take, out);
+            done += take;
+            if (done == command.length)
                 out = m_printer.Tail(command, out);
-            if (out != piece && !m_sink.Text({piece, static_cast<std::size_t>(out - piece)}))
+            if (!Flush(piece, out))
                 return false;
             out = piece;
         }
         return true;
+    }
+
+    bool Flush(const char* piece, const char* end)
+    {
+        return end == piece || m_sink.Text({piece, static_cast<std::size_t>(end - piece)});
     }
 
     const std::string_view m_script;

@@ -67,10 +67,7 @@ enum class FileKind
 struct FileFacts
 {
     FileKind kind = FileKind::Other;
-    std::uint64_t size = 0; // as the system reports it; 0 also where it does not know
-    // Whether size is what reading the file gives: not so on file systems
-    // that the kernel makes up as they are read (procfs, sysfs and the like).
-    bool sizeIsContent = true;
+    std::uint64_t size = 0;  // as the system reports it; 0 also where it does not know
     std::uint64_t links = 1; // the names the file has
     // Which file it is: two equal pairs are one file (device and inode; on
     // Windows volume serial number and file index).
@@ -84,6 +81,11 @@ struct FileFacts
 
 // Facts of an open file. 0 or the error.
 int Examine(const File& file, FileFacts& facts);
+
+// Whether the size an open regular file reports is what reading it gives:
+// not so on the file systems the kernel makes up as they are read (procfs,
+// sysfs and the like).
+bool SizeIsContent(const File& file);
 
 // Facts of what path names, its links followed or not (Windows follows
 // them always). 0 or the error (ENOENT when it names nothing).
@@ -189,6 +191,25 @@ int CheckWritable(const char* path);
 // truncating nothing. 0 or the error (EINVAL for no regular file).
 int OpenForRewrite(const char* path, File& file);
 
+// Waits until no other process holds the lock of the open file, then holds
+// it until the file and every duplicate of it are closed, so that rewrites
+// of one file in place come one at a time. 0 or the error: ENOLCK,
+// EOPNOTSUPP or ENOSYS where the file system has no such locks. On Windows
+// 0 at once: a file opened to be rewritten is not shared with writers.
+int LockForRewrite(File& file);
+
+// A second handle of the same open file, sharing its position and its lock.
+// 0 or the error.
+int Duplicate(const File& file, File& copy);
+
+// Keeps earlier, the bytes file held before it is rewritten in place, to
+// write back should the process be stopped by SIGINT, SIGTERM or SIGHUP
+// left at their default action before EndRewrite: the file then holds them
+// again and the process ends by that signal. earlier and file must stay
+// until EndRewrite; one rewrite at a time. Nothing is done on Windows.
+void BeginRewrite(const File& file, std::string_view earlier);
+void EndRewrite();
+
 // Opens something that exists (a FIFO, a device) for writing, failing at
 // once rather than waiting for a reader (ENXIO).
 int OpenForWriting(const char* path, File& file);
@@ -260,6 +281,14 @@ void SyncFolder(const Folder& folder);
 // and group are the earlier ones. 0 or the error of setting the mode.
 int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
 
+// Gives the new file the access control list and the extended attributes of
+// the file called name in folder: those that go with its content and its
+// access, not the security label the system gives each new file. An access
+// list the new file took from its folder, which the earlier file lacks, is
+// removed. 0, or the error of an attribute that could not be read or set
+// (none where the file system keeps no attributes; Windows has nothing to do).
+int TakeAttributesOf(const Folder& folder, const std::string& name, const File& file);
+
 // Walking folders: each is opened inside the one above it, so that no path
 // from where the walk began need fit the system's limit on paths.
 
@@ -268,8 +297,7 @@ int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
 // followLinks (else ELOOP). 0, ENOTDIR for something that is no folder, or
 // the system's error. folder.path is the folder's whole path on platforms
 // that open by paths (Windows), empty elsewhere.
-int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks,
-                     Folder& folder);
+int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder);
 
 // Hands each name in a folder opened to list, but "." and "..", to take,
 // with its kind where the listing tells it (known false otherwise; ExamineIn

@@ -13,11 +13,15 @@
 #include <iterator>
 #include <memory>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/vfs.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 #include <unistd.h>
 #include <utility>
@@ -88,7 +92,7 @@ void FactsOf(const struct stat& info, FileFacts& facts)
 
 // False on the file systems whose files the kernel makes as they are read,
 // whose sizes say nothing of what a read gives.
-bool SizeIsContent(int fd)
+bool SizeOnDiskIsContent(int fd)
 {
 #ifdef __linux__
     struct statfs info = {};
@@ -118,28 +122,80 @@ bool SizeIsContent(int fd)
 }
 
 // Stop signals: SIGINT, SIGTERM and SIGHUP. While a new file has a name
-// before it is complete, those of them that would end the process anyway
-// (left at their default action) get a handler that removes the name and
-// then ends the process by the same signal. Other dispositions (ignored, a
-// handler of the program's own) stay as they are.
+// before it is complete, or a file rewritten in place is neither its earlier
+// self nor whole, those of them that would end the process anyway (left at
+// their default action) get a handler that removes the name or writes the
+// earlier bytes back, and then ends the process by the same signal. Other
+// dispositions (ignored, a handler of the program's own) stay as they are.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 std::atomic<int> g_pendingFolder{-1}; // -1 while no name is pending
 char g_pendingName[NAME_MAX + 1];
+std::atomic<int> g_rewritten{-1}; // -1 while no file is being rewritten
+const char* g_earlierBytes = nullptr;
+std::size_t g_earlierSize = 0;
 struct sigaction g_previousActions[kStopSignalCount];
 bool g_handled[kStopSignalCount];
 
-extern "C" void RemovePendingAndStop(int signal)
+// Only calls that are safe in a signal handler.
+void PutEarlierBack(int fd)
 {
+    std::size_t done = 0;
+    while (done < g_earlierSize)
+    {
+        const ssize_t n = ::pwrite(fd, g_earlierBytes + done, g_earlierSize - done,
+                                   static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(g_earlierSize)) == 0)
+        static_cast<void>(::fsync(fd));
+}
+
+extern "C" void OnStopSignal(int signal)
+{
+    const int saved = errno;
     const int folder = g_pendingFolder.load();
     if (folder >= 0)
         static_cast<void>(::unlinkat(folder, g_pendingName, 0));
+    const int rewritten = g_rewritten.load();
+    if (rewritten >= 0)
+        PutEarlierBack(rewritten);
+    errno = saved;
     // Blocked while this handler runs: delivered, with its default action,
     // as soon as it returns.
     static_cast<void>(std::signal(signal, SIG_DFL));
     static_cast<void>(std::raise(signal));
+}
+
+// Call with the stop signals held.
+void HandleStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int i = 0; i < kStopSignalCount; ++i)
+    {
+        struct sigaction current = {};
+        g_handled[i] = ::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
+                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+                       ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
+    }
+}
+
+// Call with the stop signals held.
+void RestoreStopSignals()
+{
+    for (int i = 0; i < kStopSignalCount; ++i)
+        if (std::exchange(g_handled[i], false))
+            ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
 }
 
 // Holds the stop signals back from this thread while the pending name
@@ -164,34 +220,18 @@ private:
 };
 
 // Call with the stop signals held.
-bool WatchName(const Folder& folder, const std::string& name)
+void WatchName(const Folder& folder, const std::string& name)
 {
-    if (name.size() > NAME_MAX)
-        return false;
     std::memcpy(g_pendingName, name.c_str(), name.size() + 1);
     g_pendingFolder.store(Fd(folder.handle));
-    struct sigaction action = {};
-    action.sa_handler = RemovePendingAndStop;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kStopSignals)
-        sigaddset(&action.sa_mask, signal);
-    for (int i = 0; i < kStopSignalCount; ++i)
-    {
-        struct sigaction current = {};
-        g_handled[i] = ::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
-                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
-                       ::sigaction(kStopSignals[i], &action, &g_previousActions[i]) == 0;
-    }
-    return true;
+    HandleStopSignals();
 }
 
 // Call with the stop signals held.
 void UnwatchName()
 {
     g_pendingFolder.store(-1);
-    for (int i = 0; i < kStopSignalCount; ++i)
-        if (std::exchange(g_handled[i], false))
-            ::sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+    RestoreStopSignals();
 }
 
 std::string ProcPathOf(int fd)
@@ -304,8 +344,12 @@ int Examine(const File& file, FileFacts& facts)
     if (::fstat(Fd(file), &info) != 0)
         return errno;
     FactsOf(info, facts);
-    facts.sizeIsContent = !S_ISREG(info.st_mode) || SizeIsContent(Fd(file));
     return 0;
+}
+
+bool SizeIsContent(const File& file)
+{
+    return SizeOnDiskIsContent(Fd(file));
 }
 
 int ExamineName(const char* path, bool followLinks, FileFacts& facts)
@@ -535,6 +579,39 @@ int OpenForRewrite(const char* path, File& file)
     return 0;
 }
 
+int LockForRewrite(File& file)
+{
+    while (::flock(Fd(file), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+int Duplicate(const File& file, File& copy)
+{
+    const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, kFirstOwn);
+    if (fd < 0)
+        return errno;
+    copy = File(fd);
+    return 0;
+}
+
+void BeginRewrite(const File& file, std::string_view earlier)
+{
+    const StopSignalsHeld held;
+    g_earlierBytes = earlier.data();
+    g_earlierSize = earlier.size();
+    g_rewritten.store(Fd(file));
+    HandleStopSignals();
+}
+
+void EndRewrite()
+{
+    const StopSignalsHeld held;
+    g_rewritten.store(-1);
+    RestoreStopSignals();
+}
+
 int OpenForWriting(const char* path, File& file)
 {
     // Non-blocking: a FIFO without a reader fails the open (ENXIO) rather
@@ -702,9 +779,117 @@ int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept)
     return ::fchmod(Fd(file), earlier.mode & 07777) == 0 ? 0 : errno;
 }
 
+#ifdef __linux__
+namespace
+{
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The attributes that belong to a file's content and access; a security
+// label is the system's to give, and a default list is a folder's.
+bool Carried(std::string_view name)
+{
+    return name == kAccessList || name.rfind("user.", 0) == 0 || name.rfind("trusted.", 0) == 0;
+}
+
+bool NoAttributesHere(int error)
+{
+    return error == ENOTSUP || error == ENODATA;
+}
+
+// The value of name on the file at path, or the error.
+int AttributeValue(const char* path, const char* name, std::string& value)
+{
+    for (;;)
+    {
+        const ssize_t size = ::getxattr(path, name, nullptr, 0);
+        if (size < 0)
+            return errno;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(path, name, value.data(), value.size());
+        if (got >= 0)
+        {
+            value.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) // else it grew in between
+            return errno;
+    }
+}
+
+} // namespace
+#endif
+
+int TakeAttributesOf(const Folder& folder, const std::string& name, const File& file)
+{
+#ifdef __linux__
+    // Read through a handle that needs no permission to read the file: a
+    // write-only file has attributes too.
+    const int fd = ::openat(Fd(folder.handle), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const File earlier(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string names;
+    int error = 0;
+    for (;;)
+    {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+        {
+            error = errno;
+            break;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0)
+        {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+        {
+            error = errno;
+            break;
+        }
+    }
+    if (NoAttributesHere(error))
+        return 0;
+    if (error)
+        return error;
+    bool accessList = false;
+    std::string value;
+    for (std::size_t at = 0; at < names.size();)
+    {
+        const char* const attribute = names.c_str() + at;
+        at += std::strlen(attribute) + 1;
+        if (!Carried(attribute))
+            continue;
+        if ((error = AttributeValue(path.c_str(), attribute, value)))
+        {
+            if (error == ENODATA) // removed in between
+                continue;
+            return error;
+        }
+        if (::fsetxattr(Fd(file), attribute, value.data(), value.size(), 0) != 0)
+            return errno;
+        accessList = accessList || std::strcmp(attribute, kAccessList) == 0;
+    }
+    if (!accessList && ::fremovexattr(Fd(file), kAccessList) != 0 && !NoAttributesHere(errno))
+        return errno;
+    return 0;
+#else
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(file);
+    return 0;
+#endif
+}
+
 int OpenFolderToList(const Folder* in, const std::string& name, bool followLinks, Folder& folder)
 {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY |
+                      (followLinks ? 0 : O_NOFOLLOW);
     const int fd = AboveStandard(::openat(in ? Fd(in->handle) : AT_FDCWD, name.c_str(), flags));
     if (fd < 0)
         return errno;

@@ -187,6 +187,11 @@ int Examine(const File& file, FileFacts& facts)
     return 0;
 }
 
+bool SizeIsContent(const File&)
+{
+    return true;
+}
+
 int ExamineName(const char* path, bool, FileFacts& facts)
 {
     // Opened only to look at, with no access asked; backup semantics let a
@@ -331,6 +336,28 @@ int OpenForRewrite(const char* path, File& file)
     return 0;
 }
 
+// OpenForRewrite shares the file with readers only: a second rewrite
+// cannot open it meanwhile.
+int LockForRewrite(File&)
+{
+    return 0;
+}
+
+int Duplicate(const File& file, File& copy)
+{
+    HANDLE duplicate = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), Handle(file), ::GetCurrentProcess(), &duplicate,
+                           0, FALSE, DUPLICATE_SAME_ACCESS))
+        return LastError();
+    copy = File(reinterpret_cast<std::intptr_t>(duplicate));
+    return 0;
+}
+
+// No signals to catch: a console's Ctrl-C ends the process as a kill does.
+void BeginRewrite(const File&, std::string_view) {}
+
+void EndRewrite() {}
+
 int OpenForWriting(const char* path, File& file)
 {
     return Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, file);
@@ -457,6 +484,11 @@ int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
     // The new file has what any new file in its folder gets (its ACL comes
     // from the folder).
     ownerKept = true;
+    return 0;
+}
+
+int TakeAttributesOf(const Folder&, const std::string&, const File&)
+{
     return 0;
 }
 

@@ -416,6 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--count", "-cq"}, "unknown option '-q' in '-cq'"},
                     OptionCase{{"-n.ipt"}, "unknown option '-.' in '-n.ipt'"},
                     OptionCase{{"a.ipt", "--bogus"}, "unknown option '--bogus'"},
+                    OptionCase{{"--co", "a.ipt"},
+                               "option '--co' is ambiguous: '--column', '--count'"},
                     OptionCase{{"--bogus=1", "a.ipt"}, "unknown option '--bogus'"},
                     OptionCase{{"a.ipt", "-o"}, "option '-o' needs a FILE"},
                     OptionCase{{"a.ipt", "-no"}, "option '-o' needs a FILE"},

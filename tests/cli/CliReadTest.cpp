@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -60,6 +61,41 @@ TEST(CliRead, ScriptGrownBeforeItIsReadIsListedToItsEnd)
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, before.out + "COMMAND>> CHATSTR \"late\" == IF\n");
+}
+
+// A mapped script cut while its list is made on several threads: its lost
+// pages read as zeros, and no text made of them may reach the output. The
+// tool stops after it has handed on the first piece of the list, the script
+// is cut, and the tool goes on.
+TEST(CliRead, ScriptCutWhileListedWritesNothingItNeverHeld)
+{
+    TempDir dir;
+    const std::string path = dir / "s.ipt";
+    // Long commands: most of a chunk's time goes to making their text, where
+    // a cut turns it to zeros.
+    std::string longCommands;
+    while (longCommands.size() < (std::size_t{16} << 20))
+        longCommands += "CHATSTR \"" + std::string(4000, 'w') + "\" == IF { \"x\" LOCALMSG }\n";
+    // Whether a thread is in the middle of a chunk when the tool stops is
+    // chance: several rounds.
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(round);
+        dir.Write("s.ipt", longCommands);
+        bool cut = false;
+        const ProgramResult r = RunProgram(
+            CommandsTestBuild(), {path}, [] { ::setenv("QUORRIN_TEST_LIST_PAUSE", "1", 1); },
+            [&] {
+                if (!std::exchange(cut, true))
+                {
+                    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+                }
+            });
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "quorrin-commands: " + path + ": changed while being read\n");
+        EXPECT_EQ(r.out.find('\0'), std::string::npos) << "zeros written";
+    }
 }
 
 // sysfs reports a page's size for every attribute and procfs nothing: such a

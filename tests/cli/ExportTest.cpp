@@ -4,6 +4,7 @@
 #include "ExportSupport.h"
 #include "SafeFileWriter.h"
 #include "TestFiles.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,25 @@ private:
     mode_t m_old;
 };
 
-// Saves in a child process whose files may not grow past limit bytes.
-SaveResult SaveInChild(const std::string& path, const std::string& bytes, rlim_t limit)
+// Saves in a child process once prepare has run there.
+SaveResult SavePrepared(const std::string& path, const std::string& bytes,
+                        const std::function<void()>& prepare)
 {
     SaveResult result{SaveStatus::Ok, -1};
     EXPECT_TRUE(::SaveInChild(
         path, bytes,
-        [limit] {
-            LimitFileSizeInChild(limit);
+        [&prepare] {
+            prepare();
             return true;
         },
         result));
     return result;
+}
+
+// Saves in a child process whose files may not grow past limit bytes.
+SaveResult SaveInChild(const std::string& path, const std::string& bytes, rlim_t limit)
+{
+    return SavePrepared(path, bytes, [limit] { LimitFileSizeInChild(limit); });
 }
 
 TEST(SafeFileWriter, PiecesInOrderBecomeTheWholeFile)
@@ -222,6 +230,61 @@ TEST(SafeFileWriter, PathsAtTheLengthLimitAreSaved)
                 EXPECT_EQ(FolderNames(folder), Names{path.substr(folder.size() + 1)});
             }
         }
+}
+
+// A save whose process is told to take a way at a test point: the close of
+// a file rewritten in place failing (a write deferred to it), a file system
+// refusing a new file's mode.
+SaveResult SaveAnswering(const std::string& path, const std::string& bytes, std::string_view point)
+{
+    return SavePrepared(path, bytes, [point] {
+        ::umask(022);
+        quorrin::testhooks::SetObserver([point](std::string_view at) { return at == point; });
+    });
+}
+
+TEST(SafeFileWriter, FailedCloseOfARewriteInPlacePutsTheEarlierBytesBack)
+{
+    TempDir dir;
+    const std::string target = dir.Write("list.txt", "earlier\n");
+    ASSERT_EQ(::link(target.c_str(), (dir / "other.txt").c_str()), 0);
+    const SaveResult result = SaveAnswering(target, "new\n", quorrin::testhooks::kSaveCloseFails);
+    EXPECT_EQ(result.status, SaveStatus::WriteError);
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(ReadBytes(target), "earlier\n");
+    EXPECT_EQ(ReadBytes(dir / "other.txt"), "earlier\n");
+}
+
+// Where the file system keeps no modes (FAT through FUSE refuses fchmod), a
+// replaced file is saved without one, as cp saves there; but never so that
+// the new file is open to more than the earlier one was: that one is then
+// rewritten in place.
+TEST(SafeFileWriter, FileSystemWithoutModesSavesWithoutWideningAccess)
+{
+    const struct
+    {
+        mode_t earlier;
+        bool replaced; // a new file takes its place, else it is rewritten
+    } cases[] = {{0644, true}, {0600, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.earlier);
+        TempDir dir;
+        const std::string target = dir.Write("list.txt", "earlier\n");
+        ASSERT_EQ(::chmod(target.c_str(), c.earlier), 0);
+        struct stat before = {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const SaveResult result = SaveAnswering(target, "new\n",
+                                                quorrin::testhooks::kSaveModeRefused);
+        EXPECT_EQ(result.status, SaveStatus::Ok);
+        EXPECT_EQ(result.error, 0);
+        EXPECT_EQ(ReadBytes(target), "new\n");
+        struct stat after = {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.earlier);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
+    }
 }
 
 TEST(SafeFileWriter, FifoIsWrittenDirectlyAndNeverWaitedOn)

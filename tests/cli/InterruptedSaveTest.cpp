@@ -29,17 +29,15 @@ bool TakesUnnamedFiles(const fs::path& folder)
     return true;
 }
 
-// Starts quorrin-commands with its pause point on, and returns its pid once
-// it has stopped there, in the middle of writing the new file (or -1).
-pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ignoreHangUp)
+// Starts the test build of quorrin-commands on args once prepare has run in
+// the child, and returns its pid once it has stopped at a pause point (or -1).
+pid_t StartStopped(const std::vector<std::string>& args, const std::function<void()>& prepare)
 {
     static_cast<void>(std::fflush(nullptr));
     const pid_t pid = ::fork();
     if (pid == 0)
     {
-        PrepareStoppableSave(named);
-        if (ignoreHangUp)
-            std::signal(SIGHUP, SIG_IGN); // as nohup leaves it
+        prepare();
         std::vector<char*> argv{const_cast<char*>(CommandsTestBuild().c_str())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -53,6 +51,25 @@ pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ign
         return -1;
     }
     return pid;
+}
+
+// Stopped in the middle of writing the new file.
+pid_t StartPausedSave(const std::vector<std::string>& args, bool named, bool ignoreHangUp)
+{
+    return StartStopped(args, [named, ignoreHangUp] {
+        PrepareStoppableSave(named);
+        if (ignoreHangUp)
+            std::signal(SIGHUP, SIG_IGN); // as nohup leaves it
+    });
+}
+
+// Stopped in the middle of rewriting its target in place.
+pid_t StartPausedRewrite(const std::vector<std::string>& args)
+{
+    return StartStopped(args, [] {
+        PrepareStoppableSave(false);
+        ::setenv("QUORRIN_TEST_SAVE_PAUSE", "in-place", 1);
+    });
 }
 
 TEST(InterruptedSave, LeavesTheEarlierFileAndNothingElse)
@@ -156,6 +173,111 @@ TEST(InterruptedSave, SignalDispositionsAreRestoredAfterASave)
     EXPECT_EQ(WaitForChild(pid), 0);
     EXPECT_EQ(ReadBytes(target), "first\n");
     EXPECT_EQ(FolderNames(dir.Path()), Names{"list.txt"});
+}
+
+// A target with a second name is rewritten in place; there is no earlier
+// file to fall back on but the bytes the program keeps.
+struct LinkedTarget
+{
+    explicit LinkedTarget(const TempDir& dir, const std::string& earlier)
+        : path(dir.Write("list.txt", earlier)),
+          other(dir / "other.txt")
+    {
+        EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
+    }
+    std::string path;
+    std::string other;
+};
+
+std::string Lines(const char* text, int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += text + std::to_string(i) + "\n";
+    return lines;
+}
+
+std::string Script(const char* word, int commands)
+{
+    std::string script;
+    for (int i = 0; i < commands; ++i)
+        script += "CHATSTR \"" + std::string(word) + std::to_string(i) +
+                  "\" == IF { \"hi\" LOCALMSG }\n";
+    return script;
+}
+
+TEST(InterruptedSave, StopSignalDuringARewriteInPlacePutsTheEarlierBytesBack)
+{
+    TempDir dir;
+    const std::string script = dir.Write("big.ipt", Script("word", 2000));
+    const ProgramResult printed = RunCommands({script});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    const std::string earlier = Lines("an earlier line ", 3000);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, 0})
+    {
+        SCOPED_TRACE(signal);
+        const TempDir out;
+        const LinkedTarget target(out, earlier);
+        const pid_t pid = StartPausedRewrite({"-o", target.path, script});
+        if (pid < 0)
+            continue;
+        ASSERT_FALSE(ReadBytes(target.path) == earlier) << "stopped before it changed anything";
+        const int status = SignalAndReap(pid, signal);
+        if (signal)
+        {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_TRUE(ReadBytes(target.path) == earlier) << "not the earlier bytes";
+        }
+        else
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE(ReadBytes(target.path) == printed.out) << "not the new list";
+        }
+        EXPECT_TRUE(ReadBytes(target.other) == ReadBytes(target.path));
+        EXPECT_EQ(FolderNames(out.Path()), (Names{"list.txt", "other.txt"}));
+    }
+}
+
+// Two saves to one file with two names: the second waits until the first
+// has rewritten it, and the file ends as one whole list. (Without waiting,
+// the first, cutting the file to its own list's length after the second has
+// cut it shorter, would leave the second's list and zeros.)
+TEST(ConcurrentSaves, RewritesInPlaceOfOneFileNeverMix)
+{
+    TempDir dir;
+    const std::string first = dir.Write("first.ipt", Script("one", 1500));
+    const std::string second = dir.Write("second.ipt", Script("two", 500));
+    const ProgramResult secondList = RunCommands({second});
+    ASSERT_EQ(secondList.exitCode, 0) << secondList.err;
+    const LinkedTarget target(dir, Lines("an earlier line ", 3000));
+
+    const pid_t stopped = StartPausedRewrite({"-o", target.path, first});
+    ASSERT_GT(stopped, 0);
+    static_cast<void>(std::fflush(nullptr));
+    const pid_t other = ::fork();
+    if (other == 0)
+    {
+        ::execl(CommandsProgram().c_str(), CommandsProgram().c_str(), "-o", target.path.c_str(),
+                second.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(other, 0);
+    bool otherEndedMeanwhile = false;
+    for (int i = 0; i < 100 && !otherEndedMeanwhile; ++i)
+    {
+        int status = 0;
+        otherEndedMeanwhile = ::waitpid(other, &status, WNOHANG) == other;
+        ::usleep(10000);
+    }
+    const int status = SignalAndReap(stopped, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!otherEndedMeanwhile)
+    {
+        EXPECT_EQ(WaitForChild(other), 0);
+    }
+    EXPECT_FALSE(otherEndedMeanwhile) << "the second save did not wait for the first";
+    EXPECT_TRUE(ReadBytes(target.path) == secondList.out) << "neither list whole";
+    EXPECT_TRUE(ReadBytes(target.other) == ReadBytes(target.path));
 }
 
 } // namespace

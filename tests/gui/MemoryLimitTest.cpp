@@ -4,6 +4,7 @@
 // either succeeds or makes that report. The loads run in forked copies of the
 // running application, so the limits and the loads touch only those copies.
 #include "MemoryLimit.h"
+#include "RunProgram.h"
 #include "DisplayText.h"
 #include "GeneratedScripts.h"
 #include "GuiTest.h"
@@ -22,6 +23,9 @@ namespace
 TEST_F(TooLargeScript, ParseScriptLogsItsErrorAndReturnsZero)
 {
     const ChildOutcome outcome = RunLimitedChild(MappedNow() + kHeadroom, [this](int out) {
+        // The copy shares this process's display connection: it must not
+        // turn the event loop, as a load lets the window do while it reads.
+        wxEventLoopBase::SetActive(nullptr);
         const size_t logged = LogText().length();
         const int result = App().ParseScript(m_script);
         const wxString added = LogText().Mid(logged);
@@ -45,7 +49,6 @@ enum class LoadEnding
 {
     Success,     // as without a limit
     CleanReport, // 0, the state kept, and the log ends saying the script is too large
-    GLibAbort,   // GLib could not get memory and ended the process, by design
     Other,
 };
 
@@ -57,8 +60,6 @@ const char* Describe(LoadEnding ending)
         return "success";
     case LoadEnding::CleanReport:
         return "too large for memory";
-    case LoadEnding::GLibAbort:
-        return "GLib aborted";
     case LoadEnding::Other:
         break;
     }
@@ -115,9 +116,6 @@ LoadEnding EndingOf(const ChildOutcome& outcome, const std::string& whole)
                    ? LoadEnding::CleanReport
                    : LoadEnding::Other;
     }
-    if (WIFSIGNALED(outcome.status) && outcome.errors.find("GLib-ERROR") != std::string::npos &&
-        outcome.errors.find("failed to allocate") != std::string::npos)
-        return LoadEnding::GLibAbort;
     return LoadEnding::Other;
 }
 
@@ -154,6 +152,91 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
             << outcome.output.substr(outcome.output.size() -
                                      std::min<std::size_t>(outcome.output.size(), 300))
             << ", errors " << outcome.errors.substr(0, 300);
+    }
+    EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
+}
+
+
+// The whole window under the limit, from the toolkit's start on, in a
+// program of its own: what the toolkit does lazily (loading fonts, starting
+// its threads, laying out new lines) comes out of the same address space as
+// the load. From the least limit the window starts at, every load ends in
+// the whole list or in the report, with the window still running.
+enum class WindowEnding
+{
+    NotStarted,
+    Success,
+    CleanReport,
+    Other,
+};
+
+struct WindowOutcome
+{
+    WindowEnding ending;
+    ProgramResult result;
+};
+
+WindowOutcome WindowUnder(rlim_t limit, const std::string& script, const std::string& whole)
+{
+    const ProgramResult r = RunProgram(QUORRIN_WINDOW_UNDER_LIMIT, {script}, [limit] {
+        const rlimit rl{limit, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &rl);
+    });
+    if (r.err.find("window started\n") == std::string::npos)
+        return {WindowEnding::NotStarted, r};
+    if (r.exitCode != 0)
+        return {WindowEnding::Other, r};
+    if (r.out == whole)
+        return {WindowEnding::Success, r};
+    const std::string start = whole.substr(0, whole.find(kOpened) + sizeof kOpened - 1);
+    const std::string end = kTooLarge;
+    if (r.out.size() < start.size() + end.size() || !StartsWith(r.out, start) ||
+        r.out.compare(r.out.size() - end.size(), end.size(), end) != 0)
+        return {WindowEnding::Other, r};
+    const std::string shown = r.out.substr(start.size(), r.out.size() - start.size() - end.size());
+    const bool wholeLines = (shown.empty() || shown.back() == '\n') &&
+                            StartsWith(whole.substr(start.size()), shown);
+    return {wholeLines ? WindowEnding::CleanReport : WindowEnding::Other, r};
+}
+
+TEST(MemorySweep, FromTheLimitTheWindowStartsAtEveryLoadEndsWholeOrSaysTheScriptIsTooLarge)
+{
+#ifdef QUORRIN_TESTS_ASAN
+    GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+    TempDir dir;
+    const std::string tiny = dir.Write("tiny.ipt", "CHATSTR \"hi\" == IF LOCALMSG\n");
+    const std::string dense = dir.Write("dense.ipt", ChatHandlers(std::size_t{32} << 20));
+    const std::string tinyWhole = WindowUnder(RLIM_INFINITY, tiny, "").result.out;
+    const std::string denseWhole = WindowUnder(RLIM_INFINITY, dense, "").result.out;
+    ASSERT_NE(tinyWhole.find("COMMAND>> "), std::string::npos) << tinyWhole;
+    ASSERT_NE(denseWhole.find("COMMAND>> "), std::string::npos) << denseWhole.substr(0, 300);
+
+    const rlim_t starts = LeastLimit(16 * kMiB, 2048 * kMiB, kMiB, [&](rlim_t limit) {
+        return WindowUnder(limit, tiny, tinyWhole).ending == WindowEnding::Success;
+    });
+    const rlim_t success = LeastLimit(starts, starts + 4096 * kMiB, kMiB, [&](rlim_t limit) {
+        return WindowUnder(limit, dense, denseWhole).ending == WindowEnding::Success;
+    });
+    std::printf("The window starts and loads a small script from %.0f MiB of address space; "
+                "32 MiB of chat handlers load whole from %.0f MiB\n",
+                static_cast<double>(starts) / kMiB, static_cast<double>(success) / kMiB);
+    int reports = 0;
+    for (const rlim_t limit : SweepLimits(starts, success, 12))
+    {
+        const WindowOutcome outcome = WindowUnder(limit, dense, denseWhole);
+        reports += outcome.ending == WindowEnding::CleanReport;
+        std::printf("  limit %6.0f MiB: %s\n", static_cast<double>(limit) / kMiB,
+                    outcome.ending == WindowEnding::Success       ? "success"
+                    : outcome.ending == WindowEnding::CleanReport ? "too large for memory"
+                                                                  : "OTHER");
+        EXPECT_TRUE(outcome.ending == WindowEnding::Success ||
+                    outcome.ending == WindowEnding::CleanReport)
+            << "limit " << limit << ", exit " << outcome.result.exitCode << ", signal "
+            << outcome.result.signal << ", log ..."
+            << outcome.result.out.substr(outcome.result.out.size() -
+                                         std::min<std::size_t>(outcome.result.out.size(), 300))
+            << ", errors " << outcome.result.err.substr(0, 600);
     }
     EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
 }

@@ -4,6 +4,7 @@
 #include "DisplayText.h"
 #include "GuiTest.h"
 #include "TestFiles.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,13 @@
 #include <glib.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -292,6 +298,43 @@ TEST_P(ClosedDuringALoad, StopsItAndCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosedDuringALoad, testing::Values("Exit", "CloseBox"));
+
+// The script is read off the GUI thread: a read held up does not hold up the
+// window, and Exit closes it without waiting for the read.
+TEST_F(DuringALoad, ExitWhileTheScriptIsStillReadClosesAtOnce)
+{
+    struct Read
+    {
+        std::atomic<bool> held{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    // The observer may still run once the test is over.
+    const auto read = std::make_shared<Read>();
+    quorrin::testhooks::SetObserver([read](std::string_view point) {
+        if (point == quorrin::testhooks::kReadSized)
+        {
+            read->held = true;
+            read->released.wait_for(std::chrono::seconds(20));
+            read->held = false;
+        }
+        return false;
+    });
+    bool exitWhileHeld = false;
+    AtNextTurn([&exitWhileHeld, read] {
+        exitWhileHeld = ::YieldUntil([&read] { return read->held.load(); }, 500, 10) && read->held;
+        Frame().ProcessCommand(ID_Quit);
+    });
+    wxWeakRef<wxWindow> frame(&Frame());
+
+    Frame().LoadScript(m_script);
+
+    EXPECT_TRUE(exitWhileHeld);
+    EXPECT_TRUE(read->held) << "the load waited for the read";
+    EXPECT_TRUE(State().GetFileName().empty()) << "a stopped load changes nothing";
+    EXPECT_TRUE(YieldUntil([&frame] { return !frame; }));
+    read->release.set_value();
+}
 
 #endif
 

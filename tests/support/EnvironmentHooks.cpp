@@ -33,9 +33,18 @@ bool FromEnvironment(std::string_view point)
     namespace hooks = quorrin::testhooks;
     if (point == hooks::kSaveNamed)
         return Asked("QUORRIN_TEST_SAVE_NAMED");
-    if (point == hooks::kSaveWriting)
+    if (point == hooks::kSaveWriting || point == hooks::kSaveRewriting)
     {
-        if (Asked("QUORRIN_TEST_SAVE_PAUSE"))
+        // "in-place" asks for the rewrite of a file in place, any other
+        // value for a new file.
+        const char* pause = std::getenv("QUORRIN_TEST_SAVE_PAUSE");
+        if (pause && (std::string_view(pause) == "in-place") == (point == hooks::kSaveRewriting))
+            Pause();
+        return false;
+    }
+    if (point == hooks::kListHandedOn)
+    {
+        if (Asked("QUORRIN_TEST_LIST_PAUSE"))
             Pause();
         return false;
     }

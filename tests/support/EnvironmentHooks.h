@@ -3,7 +3,9 @@
 // or a load in a child: linked in, the observer is set before main.
 //   QUORRIN_TEST_READ_PAUSE=sized|loaded  stop at that moment of a read
 //   QUORRIN_TEST_SAVE_PAUSE (any value)   stop once a new file has its first piece
+//   QUORRIN_TEST_SAVE_PAUSE=in-place      stop once a file rewritten in place has it
 //   QUORRIN_TEST_SAVE_NAMED (any value)   give a new file a name while it is written
+//   QUORRIN_TEST_LIST_PAUSE (any value)   stop each time a piece of a list is handed on
 // A stopped process goes on when continued (SIGCONT); on Windows, which
 // cannot stop a process to continue it, it waits until it is ended.
 #ifndef QUORRIN_TESTS_SUPPORT_ENVIRONMENTHOOKS_H

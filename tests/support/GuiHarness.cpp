@@ -1,6 +1,7 @@
 #include "GuiHarness.h"
 
 #include "DisplayText.h"
+#include "ToolkitProcess.h"
 
 #include <wx/init.h>
 #include <wx/toplevel.h>
@@ -9,6 +10,7 @@
 
 int RunInsideApp(int argc, char** argv, const GuiRun& run)
 {
+    PrepareProcessForToolkit();
     auto* app = new CommandEnumApp;
     wxApp::SetInstance(app);
     // The arguments as the program's own entry point converts them.
