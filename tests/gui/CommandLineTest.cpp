@@ -23,6 +23,8 @@ namespace
 // A child still running by then is ended: it opened a window it should not.
 constexpr unsigned kChildSeconds = 60;
 
+const char kReportVariable[] = "QUORRIN_TEST_REPORT";
+
 TEST(CommandLine, HelpVersionAndUsageErrorsPrintAndEnd)
 {
     const std::string usage = "Usage: quorrin-enumerator [-h] [--version] [SCRIPT]\n";
@@ -65,6 +67,21 @@ TEST(CommandLine, HelpVersionAndUsageErrorsPrintAndEnd)
     const ProgramResult version = RunProgram(QUORRIN_ENUMERATOR, {"--version"},
                                              [] { ::alarm(kChildSeconds); });
     EXPECT_EQ(version.out, "quorrin-enumerator v1.0b\n");
+}
+
+// Runs only in a copy of this program that the test below starts with an
+// argument: writes what the window shows once the start-up load has run.
+TEST(CommandLineChild, DISABLED_ReportsWhatTheWindowShows)
+{
+    const char* report = std::getenv(kReportVariable);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(YieldUntil(
+        [] { return LogText().Contains(">> Finished parsing") || LogText().Contains("ERROR>> "); },
+        1000, 5));
+    const auto status = StatusTexts();
+    std::ofstream(report, std::ios::binary)
+        << LogText().utf8_string() << status.first.utf8_string() << '\n'
+        << status.second.utf8_string() << '\n';
 }
 
 TEST(CommandLine, ScriptArgumentLoadsAsFileLoadDoes)

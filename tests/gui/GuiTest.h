@@ -73,10 +73,6 @@ inline std::pair<wxString, wxString> StatusTexts()
     return {status->GetStatusText(0), status->GetStatusText(1)};
 }
 
-// The variable that tells a copy of the test program started with a script
-// argument where to write what its window shows (CommandLineChild.cpp).
-inline constexpr char kReportVariable[] = "QUORRIN_TEST_REPORT";
-
 // Input events, GTK's layout and its choosers act at later turns of the event
 // loop: turns it until done holds, at most tries times, step ms apart.
 template <typename Done>

@@ -45,6 +45,12 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
 ProgramResult RunProgramInConsole(const std::string& program, const std::vector<std::string>& args,
                                   bool windowProgram);
 
+// Runs a window program and calls look with its process id every 50 ms
+// until look returns true; then closes the program's windows. The exit
+// status (-1 when it had to be ended after a minute).
+int RunWindowProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::function<bool(unsigned long process)>& look);
+
 // Runs a window program as Explorer starts it, with no console (this process
 // gives up its own) and no standard streams. Each message box it shows is
 // read and closed: out is their titles and texts, a line each.

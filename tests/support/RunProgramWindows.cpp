@@ -282,6 +282,34 @@ BOOL CALLBACK ReadAndCloseBox(HWND window, LPARAM lparam)
 
 } // namespace
 
+int RunWindowProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::function<bool(unsigned long process)>& look)
+{
+    std::wstring line = CommandLine(program, args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &child))
+        return -1;
+    const DWORD process = child.dwProcessId;
+    bool closing = false;
+    return Finish(child, [&] {
+        if (closing || !look(process))
+            return;
+        closing = true;
+        ::EnumWindows(
+            [](HWND window, LPARAM owner) -> BOOL {
+                DWORD of = 0;
+                ::GetWindowThreadProcessId(window, &of);
+                if (of == static_cast<DWORD>(owner))
+                    ::PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            static_cast<LPARAM>(process));
+    });
+}
+
 ProgramResult RunProgramWithoutConsole(const std::string& program,
                                        const std::vector<std::string>& args)
 {

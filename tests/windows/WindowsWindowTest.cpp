@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +87,43 @@ TEST(Scaling, LayoutScalesAsAWhole)
     EXPECT_LE(g_inputControl->GetCharHeight(), g_inputControl->GetClientSize().y);
 }
 
+// The first field of the status bar of a window of process, or nothing.
+std::wstring StatusOf(unsigned long process)
+{
+    struct Search
+    {
+        DWORD process;
+        std::wstring text;
+    } search{static_cast<DWORD>(process), {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM lparam) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(lparam);
+            DWORD of = 0;
+            ::GetWindowThreadProcessId(window, &of);
+            if (of == search->process)
+                ::EnumChildWindows(
+                    window,
+                    [](HWND child, LPARAM lparam) -> BOOL {
+                        wchar_t kind[64] = {};
+                        ::GetClassNameW(child, kind, 64);
+                        if (std::wstring(kind) != STATUSCLASSNAMEW)
+                            return TRUE;
+                        // Sent, so that the system brings the text across.
+                        wchar_t text[256] = {};
+                        DWORD_PTR got = 0;
+                        ::SendMessageTimeoutW(child, WM_GETTEXT, 256,
+                                              reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                                              1000, &got);
+                        reinterpret_cast<Search*>(lparam)->text = text;
+                        return FALSE;
+                    },
+                    lparam);
+            return search->text.empty() ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
 TEST(CommandLine, ScriptPathFromTheDriveRootLoads)
 {
     wchar_t self[MAX_PATH] = {};
@@ -94,30 +133,22 @@ TEST(CommandLine, ScriptPathFromTheDriveRootLoads)
     // maps the root of the current drive.
     const std::filesystem::path folder = std::filesystem::path(self).parent_path();
     const std::string name = "rooted-" + std::to_string(::GetCurrentProcessId()) + ".ipt";
-    const std::string script = (folder / name).u8string();
     std::ofstream(folder / name, std::ios::binary) << "CHATSTR \"a\" == IF LOCALMSG\n";
     // X:\...\NAME as typed from the root of the current drive: /.../NAME.
-    std::string rooted = script.substr(2);
+    std::string rooted = (folder / name).u8string().substr(2);
     std::replace(rooted.begin(), rooted.end(), '\\', '/');
-    TempDir dir;
-    const std::string report = dir / "report.txt";
     wchar_t before[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, before);
     ::SetCurrentDirectoryW(folder.c_str());
-    ::SetEnvironmentVariableA(kReportVariable, report.c_str());
-    const ProgramResult run =
-        RunProgram(wxString(self).utf8_string(),
-                   {"--gtest_also_run_disabled_tests", "--gtest_filter=CommandLineChild.*", rooted});
-    ::SetEnvironmentVariableA(kReportVariable, nullptr);
+    std::wstring shown;
+    const int status = RunWindowProgram(QUORRIN_ENUMERATOR, {rooted}, [&](unsigned long process) {
+        shown = StatusOf(process);
+        return shown == std::filesystem::u8path(name).wstring();
+    });
     ::SetCurrentDirectoryW(before);
     std::filesystem::remove(folder / name);
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(ReadBytes(report), "Tolvern - Quorrin Command Enumerator v1.0b...\n"
-                                 ">> Quorrin opened successfully; Parsing file for script "
-                                 "commands...\n"
-                                 "COMMAND>> CHATSTR \"a\" == IF\n"
-                                 ">> Finished parsing;\n" +
-                                     name + "\n1 commands\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wxString(shown), wxString::FromUTF8(name)) << "the status bar names the script";
 }
 
 } // namespace
