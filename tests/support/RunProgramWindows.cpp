@@ -194,8 +194,20 @@ ProgramResult RunProgramInConsole(const std::string& program, const std::vector<
 {
     ProgramResult result;
     ::FreeConsole();
-    if (!::AllocConsole())
+    // Wine starts a console's host anew each time, which a busy machine can
+    // keep from answering at once.
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt)
+    {
+        made = ::AllocConsole();
+        if (!made)
+            ::Sleep(100);
+    }
+    if (!made)
+    {
+        result.err = "no console could be made";
         return result;
+    }
     ::SetConsoleOutputCP(437);
     const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

@@ -51,7 +51,7 @@ TEST(WindowAnswers, PrintWhereTheyWereTyped)
     {
         SCOPED_TRACE(c.argument);
         const ProgramResult run = RunProgramInConsole(QUORRIN_ENUMERATOR, {c.argument}, true);
-        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.out.find(c.shownHas), std::string::npos) << run.out;
         if (c.exitCode == 2)
         {
