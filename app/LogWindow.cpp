@@ -71,7 +71,7 @@ LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
         event.Skip();
     });
 
-    m_accessible = MakeLogAccessible(*this);
+    m_accessibility = MakeLogAccessible(*this);
 }
 
 LogWindow::~LogWindow() = default;

@@ -70,7 +70,7 @@ private:
     int m_keptLength = -1;
 
     // What assistive technology reads (Accessibility.h).
-    std::unique_ptr<Accessibility> m_accessible;
+    std::unique_ptr<Accessibility> m_accessibility;
 };
 
 #endif

@@ -2,6 +2,7 @@
 #include "ChosenPath.h"
 #include "CommandEnumApp.h"
 #include "CommandEnumFrame.h"
+#include "DialogWildcard.h"
 #include "DisplayText.h"
 
 #include "LoadInProgress.h"
@@ -52,7 +53,8 @@ void CommandEnumFrame::EnableLoadAndSave(bool enable)
 void CommandEnumFrame::OnLoadScript(wxCommandEvent&)
 {
     wxFileDialog dialog(this, "Select your quorrin", wxEmptyString, "quorrin.ipt",
-                        "Iptscrae files (*.ipt)|*.ipt|Text files (*.txt)|*.txt", wxFD_OPEN);
+                        DialogWildcard("Iptscrae files (*.ipt)|*.ipt|Text files (*.txt)|*.txt"),
+                        wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // The dialog leaves the working folder alone: only the full path names
@@ -65,7 +67,8 @@ void CommandEnumFrame::OnSaveCommands(wxCommandEvent&)
     // GTK asks before replacing an existing file; the user's own script is
     // among those the dialog offers.
     wxFileDialog dialog(this, "Save command list", wxEmptyString, "quorrin_commands.txt",
-                        "Text files (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        DialogWildcard("Text files (*.txt)|*.txt"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxBusyCursor busy;

@@ -1,7 +1,7 @@
 #include "StatusBar.h"
 
 StatusBar::StatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
-    : wxStatusBar(parent, id, style, name), m_accessible(MakeStatusBarAccessible(*this))
+    : wxStatusBar(parent, id, style, name), m_accessibility(MakeStatusBarAccessible(*this))
 {
 }
 
@@ -10,6 +10,6 @@ StatusBar::~StatusBar() = default;
 void StatusBar::DoUpdateStatusText(int field)
 {
     wxStatusBar::DoUpdateStatusText(field);
-    if (m_accessible)
-        m_accessible->FieldChanged(field);
+    if (m_accessibility)
+        m_accessibility->FieldChanged(field);
 }

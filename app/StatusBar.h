@@ -19,7 +19,7 @@ protected:
     void DoUpdateStatusText(int field) override;
 
 private:
-    std::unique_ptr<Accessibility> m_accessible;
+    std::unique_ptr<Accessibility> m_accessibility;
 };
 
 #endif

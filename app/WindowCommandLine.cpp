@@ -63,7 +63,8 @@ WindowCommandLine::WindowCommandLine(int argc, wxChar** argv)
     case 0:
         if (parser.Found("version"))
         {
-            PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText);
+            PrintToStandardOutput(wxString("quorrin-enumerator ") + quorrin::kVersionText + "\n" +
+                                  quorrin::kLicenceNotice);
             m_exitStatus = 0;
         }
         else if (parser.GetParamCount() > 0)

@@ -41,7 +41,4 @@ inline void ReportWriteError()
     ReportLine({kProgram, ": write error: ", reason});
 }
 
-// What is reported when memory runs out, for a script or for anything else.
-inline constexpr char kNoMemory[] = "script too large for memory";
-
 #endif

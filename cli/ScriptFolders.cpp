@@ -106,7 +106,7 @@ public:
             m_path.pop_back();
         m_bare = root.empty();
         if (!Enter(root.empty() ? "." : root, true, 0))
-            return WalkResult::NotAFolder;
+            return m_rootOpened ? WalkResult::Walked : WalkResult::NotAFolder;
         while (!m_levels.empty())
         {
             Level& top = m_levels.back();
@@ -134,16 +134,20 @@ public:
 private:
     // Opens and lists a folder below the top one (the root when there is
     // none), shown as m_path, and makes it the top one; leaving it, the path
-    // is cut back to pathLength. False when it cannot be (reported below the
-    // root) or is a loop.
+    // is cut back to pathLength. False when it cannot be (reported, but for
+    // a root that opens as no folder) or is a loop.
     bool Enter(const std::string& name, bool followLink, std::size_t pathLength)
     {
         Level level;
         level.pathLength = pathLength;
         const platform::Folder* in = m_levels.empty() ? nullptr : &m_levels.back().folder;
         int error = OpenFolder(in, name, followLink, level.folder, level.identity);
-        if (error && m_levels.empty())
-            return false;
+        if (m_levels.empty())
+        {
+            m_rootOpened = error == 0;
+            if (error)
+                return false;
+        }
         for (const Level& above : m_levels)
             if (!error && above.identity == level.identity)
             {
@@ -157,9 +161,7 @@ private:
             throw std::bad_alloc();
         if (error)
         {
-            if (m_levels.empty())
-                return false;
-            m_visitor.Problem(m_path, std::strerror(error), false);
+            m_visitor.Problem(m_path.empty() ? "." : m_path, std::strerror(error), false);
             return false;
         }
         m_levels.push_back(std::move(level));
@@ -235,7 +237,8 @@ private:
     ScriptVisitor& m_visitor;
     std::vector<Level> m_levels;
     std::string m_path; // of the entry being walked
-    bool m_bare = false; // the root's entries shown without it
+    bool m_bare = false;       // the root's entries shown without it
+    bool m_rootOpened = false; // as a folder
 };
 
 } // namespace

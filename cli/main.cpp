@@ -8,8 +8,10 @@
 #include "Report.h"
 
 #include "CommandListText.h"
+#include "FailureReason.h"
 #include "platform/Console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,7 +30,7 @@ std::terminate_handler g_usualTerminate = nullptr;
 {
     if (!std::current_exception() && !std::malloc(1024))
     {
-        ReportFailure(kNoMemory);
+        ReportFailure(quorrin::FailureReason(ENOMEM));
         std::_Exit(2);
     }
     g_usualTerminate();
@@ -62,7 +64,8 @@ int Run(int argc, char** argv)
     case Options::Action::Help:
         return Print(std::string(kUsage) + kHelp);
     case Options::Action::Version:
-        return Print(std::string(kProgram) + ' ' + quorrin::kVersionText + '\n');
+        return Print(std::string(kProgram) + ' ' + quorrin::kVersionText + '\n' +
+                     quorrin::kLicenceNotice);
     case Options::Action::UsageError:
         ReportFailure(options.error);
         quorrin::platform::WriteText(stderr, kUsage);
@@ -85,7 +88,7 @@ int main(int argc, char** argv)
     catch (const std::bad_alloc&)
     {
         // Before any script, or between them: the arguments, the buffers.
-        ReportFailure(kNoMemory);
+        ReportFailure(quorrin::FailureReason(ENOMEM));
         return 2;
     }
 }

@@ -13,6 +13,8 @@ namespace quorrin
 {
 
 inline constexpr char kVersionText[] = "v" QUORRIN_VERSION_STRING;
+// The copyright and licence lines that follow the version in --version.
+inline constexpr char kLicenceNotice[] = QUORRIN_LICENCE_NOTICE;
 inline constexpr char kCommandPrefix[] = "COMMAND>> ";
 
 struct CommandList

@@ -1,9 +1,11 @@
-; The Windows installer: both programs and the read-me, for the current user
-; (the default, no administrator needed) or for all users, a Start menu
+; The Windows installer: both programs, the read-me, the licence (shown
+; before anything is installed) and the libraries' licences, for the current
+; user (the default, no administrator needed) or for all users, a Start menu
 ; entry, .ipt scripts opened by the window, and an uninstaller.
 ;
-; makensis -DVERSION=1.0 -DVERSION_TEXT=v1.0b -DBIN_DIR=... -DREADME=...
-;          -DICON=... -DOUT_FILE=... installer.nsi
+; makensis -DVERSION=1.0 -DVERSION_TEXT=v1.0b -DBIN_DIR=... -DICON=...
+;          -DOUT_FILE=... installer.nsi
+; BIN_DIR holds the programs, README.txt, LICENSE.txt and THIRD-PARTY.txt.
 ; Silent: installer.exe /S [/AllUsers | /CurrentUser] [/D=FOLDER]
 ;         uninstall.exe /S
 
@@ -48,6 +50,7 @@ BrandingText "${PRODUCT} ${VERSION_TEXT}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${APP_EXE}"
 
+!insertmacro MUI_PAGE_LICENSE "${BIN_DIR}\LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -139,7 +142,9 @@ Section "!${PRODUCT}" SectionProgram
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}\${APP_EXE}"
   File "${BIN_DIR}\${CLI_EXE}"
-  File "/oname=README.txt" "${README}"
+  File "${BIN_DIR}\README.txt"
+  File "${BIN_DIR}\LICENSE.txt"
+  File "${BIN_DIR}\THIRD-PARTY.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortCut "${SHORTCUT}" "$INSTDIR\${APP_EXE}" "" "$INSTDIR\${APP_EXE}" 0
@@ -215,6 +220,8 @@ Section "Uninstall"
   Delete "$INSTDIR\${APP_EXE}"
   Delete "$INSTDIR\${CLI_EXE}"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ReadRegStr $0 SHCTX "${CREATED_KEY}" "Folder"

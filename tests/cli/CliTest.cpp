@@ -92,7 +92,14 @@ TEST(Cli, HelpAndVersion)
     EXPECT_NE(help.out.find("usage: quorrin-commands"), std::string::npos);
     const ProgramResult version = RunProgram(kProgram, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, AsWritten("quorrin-commands v1.0b\n"));
+    EXPECT_EQ(
+        version.out,
+        AsWritten("quorrin-commands v1.0b\n"
+                  "Copyright (C) 2001 Tolvern\n"
+                  "Copyright (C) 2026 Quorrin Command Enumerator developers\n"
+                  "License MIT: the MIT (Expat) licence <https://spdx.org/licenses/MIT.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 } // namespace

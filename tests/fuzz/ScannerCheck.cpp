@@ -178,19 +178,38 @@ enum class Form
 {
     Plain,
     Numbered,
+    Column,
     Count,
+    Json, // against the same text scanned whole on one thread
 };
 
 // The list text the reference's commands make in a form.
-std::string ExpectedList(const std::vector<reference::Command>& expected, Form form)
+std::string ExpectedList(std::string_view text, const std::vector<reference::Command>& expected,
+                         Form form)
 {
     std::string list;
     if (form == Form::Count)
         return "s.ipt:" + std::to_string(expected.size()) + "\n";
+    if (form == Form::Json)
+    {
+        const quorrin::JsonListPrinter printer(text, "s.ipt");
+        quorrin::ScanTuning whole = quorrin::DefaultTuning(text.size());
+        whole.chunkBytes = std::max<std::size_t>(text.size(), 1);
+        whole.threads = 1;
+        return ScanCollect(text, printer, whole).text;
+    }
     for (const reference::Command& command : expected)
     {
         list += form == Form::Plain ? quorrin::kCommandPrefix
-                                    : "s.ipt:" + std::to_string(command.line) + ": ";
+                                    : "s.ipt:" + std::to_string(command.line) + ':';
+        if (form == Form::Column)
+        {
+            const PlainBreaks before = PlainLineBreaks(text, 0, command.rawOffset);
+            const std::size_t lineStart = before.last == kNone ? 0 : before.last + 1;
+            list += std::to_string(command.rawOffset - lineStart + 1) + ':';
+        }
+        if (form != Form::Plain)
+            list += ' ';
         list += command.text;
         list += '\n';
     }
@@ -203,8 +222,11 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
 {
     const quorrin::PlainListPrinter plainPrinter;
     const quorrin::NumberedListPrinter numberedPrinter("s.ipt");
+    const quorrin::NumberedListPrinter columnPrinter("s.ipt", {true, true});
     const quorrin::CountPrinter countPrinter("s.ipt");
-    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter, &countPrinter};
+    const quorrin::JsonListPrinter jsonPrinter(text, "s.ipt");
+    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter,
+                                                    &columnPrinter, &countPrinter, &jsonPrinter};
     const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
     const ScanCollected scan = ScanCollect(text, printer, tuning);
     const std::string where = std::string(tuning.kernels->name) + ", chunks of " +
@@ -244,7 +266,7 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
         if (command.lineStart != (before.last == kNone ? 0 : before.last + 1))
             return where + At(i, "its line starts at " + std::to_string(command.lineStart));
     }
-    if (scan.text != ExpectedList(expected, form))
+    if (scan.text != ExpectedList(text, expected, form))
         return where + "the list text differs from the commands' lines";
     return {};
 }
@@ -276,8 +298,11 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
             for (Form form : forms)
                 runs.push_back({{set, chunkBytes, 1}, form});
         runs.push_back({{set, 6, 1}, Form::Count});
+        runs.push_back({{set, 6, 1}, Form::Column});
+        runs.push_back({{set, 1, 1}, Form::Json});
     }
     runs.push_back({{&quorrin::FastestKernelSet(), 5, 3}, Form::Numbered});
+    runs.push_back({{&quorrin::FastestKernelSet(), 7, 3}, Form::Json});
     if (!everyTuning)
     {
         // Every set on one chunk, and one of the others, chosen by the

@@ -66,7 +66,13 @@ TEST(CommandLine, HelpVersionAndUsageErrorsPrintAndEnd)
         }
     const ProgramResult version = RunProgram(QUORRIN_ENUMERATOR, {"--version"},
                                              [] { ::alarm(kChildSeconds); });
-    EXPECT_EQ(version.out, "quorrin-enumerator v1.0b\n");
+    EXPECT_EQ(version.out,
+              "quorrin-enumerator v1.0b\n"
+              "Copyright (C) 2001 Tolvern\n"
+              "Copyright (C) 2026 Quorrin Command Enumerator developers\n"
+              "License MIT: the MIT (Expat) licence <https://spdx.org/licenses/MIT.html>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // Runs only in a copy of this program that the test below starts with an

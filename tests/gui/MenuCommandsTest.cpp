@@ -18,6 +18,10 @@
 #include <sys/stat.h>
 #endif
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,9 +52,39 @@ struct FileDialogSeen
     bool shown = false;
     wxWindow* parent = nullptr;
     wxString message, directory, filename, wildcard;
+    // What each filter offers of a few names: "LABEL: NAME...".
+    std::vector<std::string> offered;
     long style = 0;
     int filterIndex = -1;
 };
+
+// Windows' dialogs ignore the case of names; GTK's filters are asked.
+std::vector<std::string> Offered(wxFileDialog& dialog)
+{
+    std::vector<std::string> offered;
+#ifdef __WXGTK__
+    GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog.GetHandle()));
+    for (GSList* item = filters; item; item = item->next)
+    {
+        auto* filter = static_cast<GtkFileFilter*>(item->data);
+        std::string line = std::string(gtk_file_filter_get_name(filter)) + ":";
+        for (const char* name :
+             {"quorrin.ipt", "UPPER.IPT", "Mixed.Ipt", "list.txt", "LIST.TXT", "other.ipx"})
+        {
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = name;
+            if (gtk_file_filter_filter(filter, &info))
+                line += std::string(" ") + name;
+        }
+        offered.push_back(line);
+    }
+    g_slist_free(filters);
+#else
+    static_cast<void>(dialog);
+#endif
+    return offered;
+}
 
 // Answers a file dialog with path, or cancels it when path is empty; then
 // runs, just before the dialog returns, whatever the test wants to happen
@@ -87,6 +121,7 @@ protected:
         m_seen->directory = dialog->GetDirectory();
         m_seen->filename = dialog->GetFilename();
         m_seen->wildcard = dialog->GetWildcard();
+        m_seen->offered = Offered(*dialog);
         m_seen->style = dialog->GetWindowStyle();
         m_seen->filterIndex = dialog->GetFilterIndex();
         if (m_path.empty())
@@ -180,7 +215,13 @@ TEST_F(MenuCommands, LoadScansTheChosenFileAndShowsNameAndCount)
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.parent, &Frame());
         EXPECT_EQ(seen.message, "Select your quorrin");
+#ifdef __WXGTK__
+        EXPECT_EQ(seen.offered,
+                  (std::vector<std::string>{"Iptscrae files (*.ipt): quorrin.ipt UPPER.IPT Mixed.Ipt",
+                                            "Text files (*.txt): list.txt LIST.TXT"}));
+#else
         EXPECT_EQ(seen.wildcard, "Iptscrae files (*.ipt)|*.ipt|Text files (*.txt)|*.txt");
+#endif
         EXPECT_EQ(seen.filterIndex, 0);
         EXPECT_TRUE(seen.style & wxFD_OPEN);
         EXPECT_FALSE(seen.style & wxFD_SAVE);
@@ -261,7 +302,11 @@ TEST_F(MenuCommands, SaveWritesTheListToTheChosenFile)
     EXPECT_EQ(seen.parent, &Frame());
     EXPECT_EQ(seen.message, "Save command list");
     EXPECT_EQ(seen.filename, "quorrin_commands.txt");
+#ifdef __WXGTK__
+    EXPECT_EQ(seen.offered, std::vector<std::string>{"Text files (*.txt): list.txt LIST.TXT"});
+#else
     EXPECT_EQ(seen.wildcard, "Text files (*.txt)|*.txt");
+#endif
     EXPECT_TRUE(seen.style & wxFD_SAVE);
     EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
 

@@ -72,13 +72,31 @@ provided=$(xpath '/component/provides/binary/text()' | sort)
 [ "$provided" = "$(printf '%s\n' "${programs[@]}" | sort)" ] || fail "provides binaries: $provided"
 [ "$(xpath 'string(/component/provides/mediatype)')" = "$mime_type" ] || fail "provides no $mime_type"
 
+# Each manual page: its name as whatis reads it, every section, no warning
+# from man, and every option its program's --help names.
 for p in "${programs[@]}"; do
   page=$usr/share/man/man1/$p.1.gz
   [ -f "$page" ] || fail "no manual page for $p"
   name=$(lexgrog "$page" | sed 's/^[^:]*: "//; s/ - .*//')
   [ "$name" = "$p" ] || fail "$p's manual page names '$name'"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS '"EXIT STATUS"' '"SEE ALSO"'; do
+    zcat "$page" | grep -qxF ".SH $section" || fail "$p's manual page has no $section section"
+  done
+  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man --warnings on $p's page: $warnings"
+  options=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | sed -n '/^OPTIONS$/,/^[A-Z]/p')
+  for option in $("$build/bin/$p" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$option" <<<"$options" || fail "$p's manual page does not explain $option"
+  done
 done
 [ -f "$usr/$doc/copyright" ] || fail "no copyright file"
+# The project's licence, word for word as LICENSE has it, in the copyright
+# file and named in the metadata.
+licence=$(sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../LICENSE")
+expat=$(awk '/^License: Expat$/ { on = 1; next } on && !/^ / { exit }
+             on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' "$usr/$doc/copyright")
+[ -n "$licence" ] && [ "$expat" = "$licence" ] || fail "copyright file without LICENSE's Expat text"
+[ "$(xpath 'string(/component/project_license)')" = MIT ] || fail "metainfo names no MIT licence"
 zcat "$usr/$doc/changelog.gz" >"$tmp/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version) ||
   fail "changelog.gz is no Debian changelog"

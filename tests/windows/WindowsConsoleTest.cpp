@@ -70,7 +70,8 @@ TEST(WindowAnswers, ShowInAMessageBoxWithoutAConsole)
 {
     const ProgramResult run = RunProgramWithoutConsole(QUORRIN_ENUMERATOR, {"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "Quorrin Command Enumerator\nquorrin-enumerator v1.0b\n");
+    EXPECT_EQ(run.out.rfind("Quorrin Command Enumerator\nquorrin-enumerator v1.0b\n", 0), 0u)
+        << run.out;
 }
 #endif
 

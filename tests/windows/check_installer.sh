@@ -107,7 +107,7 @@ check_mode() { # options, root key, program folder, Start menu folder
     # shellcheck disable=SC2086
     "$wine" "$installer" /S $options || fail "the installer failed"
   fi
-  for file in quorrin-enumerator.exe quorrin-commands.exe README.txt uninstall.exe; do
+  for file in quorrin-enumerator.exe quorrin-commands.exe README.txt LICENSE.txt THIRD-PARTY.txt uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: $folder/$file"
   done
   [ -f "$menu/$product.lnk" ] || fail "no Start menu entry in $menu"
@@ -119,7 +119,7 @@ check_mode() { # options, root key, program folder, Start menu folder
   registry_value "$uninstall" DisplayName | grep -qF "$product" || fail "no uninstall entry"
 
   local version windows_folder
-  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r')
+  version=$("$wine" "$folder/quorrin-commands.exe" --version | tr -d '\r' | head -n 1)
   [ "$version" = "quorrin-commands v1.0b" ] || fail "installed quorrin-commands says: $version"
 
   windows_folder=$(winepath -w "$folder")
@@ -133,7 +133,7 @@ check_mode() { # options, root key, program folder, Start menu folder
     # Wine cuts a PATH longer than 1024 characters when it makes a process's
     # environment, so only a short one shows the tool found by its name.
     if [ "${#expected}" -lt 900 ]; then
-      version=$("$wine" cmd /c quorrin-commands --version | tr -d '\r')
+      version=$("$wine" cmd /c quorrin-commands --version | tr -d '\r' | head -n 1)
       [ "$version" = "quorrin-commands v1.0b" ] ||
         fail "quorrin-commands was not found on PATH: $version"
     fi

@@ -29,7 +29,7 @@ n=0
 for script in "${scripts[@]}"; do
   [ -f "$script" ] || continue
   n=$((n + 1))
-  for option in "" -n -c; do
+  for option in "" -n -c --column --json; do
     what="quorrin-commands $option $script"
     set +e
     "$linux/quorrin-commands" $option "$script" >"$work/linux.out" 2>"$work/linux.err"

@@ -1,0 +1,92 @@
+// The log to Windows' MSAA, through the toolkit's wxAccessible: a read-only
+// text named "Log" whose value is its whole text, each append told as a
+// change of that value. What is not answered here (place, parent, focus
+// events) Windows' own object for the window answers.
+#include "Accessibility.h"
+#include "LogWindow.h"
+
+#include <wx/access.h>
+
+namespace
+{
+
+class LogAccessibleMsw final : public wxAccessible
+{
+public:
+    explicit LogAccessibleMsw(LogWindow* log) : wxAccessible(log), m_log(log) {}
+
+    wxAccStatus GetName(int childId, wxString* name) override
+    {
+        if (childId != wxACC_SELF)
+            return wxACC_NOT_IMPLEMENTED;
+        *name = "Log";
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetRole(int childId, wxAccRole* role) override
+    {
+        if (childId != wxACC_SELF)
+            return wxACC_NOT_IMPLEMENTED;
+        *role = wxROLE_SYSTEM_TEXT;
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetState(int childId, long* state) override
+    {
+        if (childId != wxACC_SELF)
+            return wxACC_NOT_IMPLEMENTED;
+        *state = wxACC_STATE_SYSTEM_READONLY | wxACC_STATE_SYSTEM_FOCUSABLE;
+        if (m_log->HasFocus())
+            *state |= wxACC_STATE_SYSTEM_FOCUSED;
+        if (!m_log->IsShownOnScreen())
+            *state |= wxACC_STATE_SYSTEM_INVISIBLE;
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetValue(int childId, wxString* value) override
+    {
+        if (childId != wxACC_SELF)
+            return wxACC_NOT_IMPLEMENTED;
+        *value = m_log->GetValue();
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetChildCount(int* count) override
+    {
+        *count = 0;
+        return wxACC_OK;
+    }
+
+private:
+    LogWindow* m_log;
+};
+
+// Tells of each append; the window owns the accessible object itself.
+class LogEvents final : public Accessibility
+{
+public:
+    explicit LogEvents(LogWindow& log) : m_log(log)
+    {
+        m_log.SetAccessible(new LogAccessibleMsw(&m_log));
+        m_log.Bind(wxEVT_TEXT, &LogEvents::OnAppended, this);
+    }
+
+    ~LogEvents() override { m_log.Unbind(wxEVT_TEXT, &LogEvents::OnAppended, this); }
+
+private:
+    void OnAppended(wxCommandEvent& event)
+    {
+        event.Skip();
+        wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_VALUECHANGE, &m_log, wxOBJID_CLIENT,
+                                  wxACC_SELF);
+    }
+
+    LogWindow& m_log;
+};
+
+} // namespace
+
+std::unique_ptr<Accessibility> MakeLogAccessible(LogWindow& log)
+{
+    return std::make_unique<LogEvents>(log);
+}
