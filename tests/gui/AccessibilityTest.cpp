@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +195,11 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
 
     Reader reader(m_dir, {"tree"});
     const int status = reader.Wait();
+    // The control handed the selection to GTK's primary selection, whose
+    // data the toolkit's clipboard would keep to the end.
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
     SKIP_IF_NO_READER(reader, status);
     ASSERT_EQ(status, 0) << reader.Errors();
     const Records found = reader.Found();
