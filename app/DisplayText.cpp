@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -44,12 +45,26 @@ std::size_t Utf8SequenceAt(const unsigned char* at, const unsigned char* end)
     return length;
 }
 
+// Whether none of the 16 bytes at at has its top bit set.
+bool AsciiBlock(const unsigned char* at)
+{
+    std::uint64_t words[2];
+    std::memcpy(words, at, sizeof words);
+    return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
+}
+
 bool IsUtf8(std::string_view bytes)
 {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = at + bytes.size();
     while (at < end)
     {
+        // Scripts are mostly ASCII: that goes by in blocks.
+        if (*at < 0x80 && end - at >= 16 && AsciiBlock(at))
+        {
+            at += 16;
+            continue;
+        }
         const std::size_t length = Utf8SequenceAt(at, end);
         if (length == 0)
             return false;
@@ -312,20 +327,22 @@ ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {
 void ScriptDecoder::AppendShown(std::string_view bytes, std::string& shown) const
 {
     const std::array<ShownByte, 256>& table = ShownBytesFor(m_utf8);
-    const std::size_t start = shown.size();
-    shown.resize(start + ShownLength(bytes));
-    char* out = shown.data() + start;
-    for (const char byte : bytes)
-    {
+    const auto same = [&table](char byte) {
         const ShownByte& text = table[static_cast<unsigned char>(byte)];
-        out[0] = text.text[0];
-        if (text.length > 1)
-        {
-            out[1] = text.text[1];
-            if (text.length > 2)
-                out[2] = text.text[2];
-        }
-        out += text.length;
+        return text.length == 1 && text.text[0] == byte;
+    };
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        // Most bytes stand for themselves: those go over in runs.
+        std::size_t run = i;
+        while (run < bytes.size() && same(bytes[run]))
+            ++run;
+        shown.append(bytes.data() + i, run - i);
+        if (run == bytes.size())
+            break;
+        const ShownByte& text = table[static_cast<unsigned char>(bytes[run])];
+        shown.append(text.text, text.length);
+        i = run + 1;
     }
 }
 

@@ -1,10 +1,10 @@
 // A script load that lets the window answer input while it runs, so that a
 // large script never freezes it: menus open, the log scrolls, the About box
-// shows. Its work on the whole script runs on a thread of its own, the log
-// is filled in slices between which the window answers. Meanwhile a dropped
-// file waits for the load to end; a request to close the window ends the
-// load at once or at its next slice, and the window closes once the load has
-// let go of the log. One load runs at a time, driven from the GUI thread.
+// shows. Its work on the whole script runs on a thread of its own, and the
+// log is filled on the GUI thread with the window answering every few tens
+// of milliseconds. Meanwhile a dropped file waits for the load to end; a
+// request to close the window ends the load when it is answered, and the
+// window closes once the load has let go of the log. One load runs at a time, driven from the GUI thread.
 #ifndef QUORRIN_APP_LOADINPROGRESS_H
 #define QUORRIN_APP_LOADINPROGRESS_H
 

@@ -8,6 +8,7 @@
 #include "TriggerScanner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
@@ -20,6 +21,9 @@ namespace
 
 // Small enough to decode and append in a few milliseconds.
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+// Slices go in one after another for this long before the window answers
+// input again: each answer costs a redraw of the log.
+constexpr std::chrono::milliseconds kAnswerEvery{40};
 
 constexpr char kFinished[] = ">> Finished parsing;\n";
 constexpr char kNoCommands[] = ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n";
@@ -57,6 +61,7 @@ bool ReportLines(const ScriptWork& work, LoadInProgress& loading)
     g_logWindow->Reserve(work.shownLength + sizeof kNoCommands);
     std::string_view lines = work.list.lines;
     std::string shown;
+    auto answered = std::chrono::steady_clock::now();
     while (!lines.empty())
     {
         const std::size_t end = lines.find('\n', std::min(kSliceBytes, lines.size()) - 1);
@@ -65,8 +70,11 @@ bool ReportLines(const ScriptWork& work, LoadInProgress& loading)
         work.decode->AppendShown(lines.substr(0, length), shown);
         g_logWindow->AppendUtf8(shown);
         lines.remove_prefix(length);
+        if (std::chrono::steady_clock::now() - answered < kAnswerEvery)
+            continue;
         if (!loading.AnswerInput())
             return false;
+        answered = std::chrono::steady_clock::now();
     }
     return true;
 }

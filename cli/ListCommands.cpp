@@ -199,7 +199,7 @@ private:
     {
         if (result.status == quorrin::ReadStatus::TooLarge)
         {
-            ReportFailure(name, kNoMemory);
+            ReportFailure(name, quorrin::FailureReason(ENOMEM));
             return Outcome::NoMemory;
         }
         ReportFailure(name, quorrin::FailureReason(result.error));
@@ -234,7 +234,7 @@ int ListCommands(const Options& options)
         {
             // Running out on the way (walking a folder, say): nothing more
             // can be done.
-            ReportFailure(*argument ? argument : ".", kNoMemory);
+            ReportFailure(*argument ? argument : ".", quorrin::FailureReason(ENOMEM));
             return 2;
         }
     }

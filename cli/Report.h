@@ -29,7 +29,4 @@ inline void ReportWriteError()
     std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
 }
 
-// What is reported when memory runs out, for a script or for anything else.
-inline constexpr char kNoMemory[] = "script too large for memory";
-
 #endif

@@ -8,7 +8,9 @@
 #include "Report.h"
 
 #include "CommandListText.h"
+#include "FailureReason.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -27,7 +29,7 @@ std::terminate_handler g_usualTerminate = nullptr;
 {
     if (!std::current_exception() && !std::malloc(1024))
     {
-        ReportFailure(kNoMemory);
+        ReportFailure(quorrin::FailureReason(ENOMEM));
         std::_Exit(2);
     }
     g_usualTerminate();
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     catch (const std::bad_alloc&)
     {
         // Before any script, or between them: the arguments, the buffers.
-        ReportFailure(kNoMemory);
+        ReportFailure(quorrin::FailureReason(ENOMEM));
         return 2;
     }
 }

@@ -6,7 +6,7 @@
 namespace quorrin
 {
 
-std::string FailureReason(int error)
+std::string_view FailureReason(int error)
 {
     switch (error)
     {

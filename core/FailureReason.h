@@ -3,7 +3,7 @@
 #ifndef QUORRIN_CORE_FAILUREREASON_H
 #define QUORRIN_CORE_FAILUREREASON_H
 
-#include <string>
+#include <string_view>
 
 namespace quorrin
 {
@@ -18,8 +18,10 @@ inline constexpr int kStandardOutputClosed = -4;
 inline constexpr int kStandardErrorClosed = -5;
 
 // The reason for a failure with error, in words for the user: ENOMEM is the
-// script being too large for memory, whether it was loading or saving.
-std::string FailureReason(int error);
+// script being too large for memory, whether it was loading, scanning or
+// saving. Allocates nothing, so that it serves when memory has run out; the
+// words stay valid until the next call.
+std::string_view FailureReason(int error);
 
 } // namespace quorrin
 

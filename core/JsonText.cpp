@@ -101,11 +101,38 @@ bool PlainWord(const unsigned char* p)
     return special == 0;
 }
 
-// Walks text[from, to) as JsonStringText writes it, handing each piece of
-// output to put(data, size).
-template <typename Put>
+// Where WalkJsonText's text goes: written at out, or only counted; and
+// whether it replaced anything.
+struct Writer
+{
+    char* out;
+    bool replaced = false;
+    void Word(const unsigned char* p)
+    {
+        std::memcpy(out, p, 8);
+        out += 8;
+    }
+    void Byte(unsigned char c) { *out++ = static_cast<char>(c); }
+    void Bytes(const void* p, std::size_t size)
+    {
+        std::memcpy(out, p, size);
+        out += size;
+    }
+};
+
+struct Counter
+{
+    std::size_t size = 0;
+    bool replaced = false;
+    void Word(const unsigned char*) { size += 8; }
+    void Byte(unsigned char) { ++size; }
+    void Bytes(const void*, std::size_t bytes) { size += bytes; }
+};
+
+// Walks text[from, to) as JsonStringText writes it, into out.
+template <typename Out>
 void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool spacedLineBreaks,
-                  Put&& put)
+                  Out& out)
 {
     const auto* const base = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = base + text.size();
@@ -123,41 +150,46 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
             }
     while (p < stop)
     {
-        const unsigned char* run = p;
-        while (stop - p >= 8 && PlainWord(p))
-            p += 8;
-        while (p < stop && *p < 0x80 && kEscapes.kind[*p] == 0)
-            ++p;
-        if (p > run)
-            put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        if (p == stop)
-            break;
-        const unsigned c = *p;
-        if (spacedLineBreaks && (c == '\r' || c == '\n'))
+        if (stop - p >= 8 && PlainWord(p))
         {
-            put(" ", 1);
+            out.Word(p);
+            p += 8;
+            continue;
+        }
+        const unsigned c = *p;
+        if (c < 0x80 && kEscapes.kind[c] == 0)
+        {
+            out.Byte(static_cast<unsigned char>(c));
+            ++p;
+        }
+        else if (spacedLineBreaks && (c == '\r' || c == '\n'))
+        {
+            out.Byte(' ');
             p += c == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
         }
         else if (c < 0x80 && kEscapes.kind[c] == 1)
         {
             const char escape[2] = {'\\', kEscapes.letter[c]};
-            put(escape, 2);
+            out.Bytes(escape, 2);
             ++p;
         }
         else if (c < 0x80)
         {
             constexpr char kHex[] = "0123456789abcdef";
             const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-            put(escape, 6);
+            out.Bytes(escape, 6);
             ++p;
         }
         else
         {
             const Unit unit = UnitAt(p, end);
             if (unit.valid)
-                put(reinterpret_cast<const char*>(p), unit.length);
+                out.Bytes(p, unit.length);
             else
-                put(kReplacement, 3);
+            {
+                out.Bytes(kReplacement, 3);
+                out.replaced = true;
+            }
             p += unit.length;
         }
     }
@@ -166,22 +198,21 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
 } // namespace
 
 char* JsonStringText(std::string_view text, std::size_t from, std::size_t to,
-                     bool spacedLineBreaks, char* out)
+                     bool spacedLineBreaks, char* out, bool* replaced)
 {
-    WalkJsonText(text, from, to, spacedLineBreaks, [&out](const char* data, std::size_t size) {
-        std::memcpy(out, data, size);
-        out += size;
-    });
-    return out;
+    Writer writer{out};
+    WalkJsonText(text, from, to, spacedLineBreaks, writer);
+    if (replaced)
+        *replaced = writer.replaced;
+    return writer.out;
 }
 
 std::size_t JsonStringTextSize(std::string_view text, std::size_t from, std::size_t to,
                                bool spacedLineBreaks)
 {
-    std::size_t size = 0;
-    WalkJsonText(text, from, to, spacedLineBreaks,
-                 [&size](const char*, std::size_t piece) { size += piece; });
-    return size;
+    Counter counter;
+    WalkJsonText(text, from, to, spacedLineBreaks, counter);
+    return counter.size;
 }
 
 bool IsUtf8(std::string_view bytes)

@@ -20,9 +20,10 @@ inline constexpr std::size_t kJsonBytesPerByte = 6;
 // space. A sequence that starts in the range is written whole, read on past
 // `to` within text; bytes at `from` that continue a sequence begun before it
 // are left to that one. So consecutive ranges write what one range over
-// them would, wherever they are cut (but between CR and LF).
+// them would, wherever they are cut (but between CR and LF). replaced, when
+// given, tells whether a U+FFFD stands for bytes that are no UTF-8.
 char* JsonStringText(std::string_view text, std::size_t from, std::size_t to,
-                     bool spacedLineBreaks, char* out);
+                     bool spacedLineBreaks, char* out, bool* replaced = nullptr);
 
 // What JsonStringText writes, counted.
 std::size_t JsonStringTextSize(std::string_view text, std::size_t from, std::size_t to,

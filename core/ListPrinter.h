@@ -31,6 +31,9 @@ public:
     // Whether the commands it is given need their line and lineStart.
     virtual bool NeedsLines() const { return false; }
 
+    // False for a form that is its footer alone: no entries are asked for.
+    virtual bool PrintsEntries() const { return true; }
+
     // The most bytes one entry takes, for a command of `length` bytes.
     virtual std::size_t EntryRoom(std::size_t length) const = 0;
 

@@ -127,21 +127,25 @@ std::size_t JsonListPrinter::PrintEntries(std::string_view script, const Trigger
     {
         const TriggerCommand& command = commands[i];
         const std::size_t left = room - static_cast<std::size_t>(at - out);
-        const bool raw = GivesRawBytes(command);
-        // The bound first; only near the end of the room the entry's own size.
-        if (EntryRoom(command.length) > left &&
-            EntryRoom(0) + JsonStringTextSize(script, command.offset,
-                                              command.offset + command.length, true) +
+        const std::size_t end = command.offset + command.length;
+        bool raw = false;
+        if (EntryRoom(command.length) <= left)
+        {
+            // Whether the bytes are UTF-8 is learnt on the way.
+            at = JsonStringText(script, command.offset, end, true, Head(command, at), &raw);
+        }
+        else
+        {
+            // Near the end of the room: the entry's own size.
+            raw = GivesRawBytes(command);
+            if (EntryRoom(0) + JsonStringTextSize(script, command.offset, end, true) +
                     (raw ? Base64Size(command.length) : 0) >
                 left)
-            break;
-        at = Head(command, at);
-        at = Body(script, command.offset, command.length, at);
-        if (raw)
-        {
-            at = RawHead(command, at);
-            at = RawBody(script, command.offset, command.length, at);
+                break;
+            at = Body(script, command.offset, command.length, Head(command, at));
         }
+        if (raw)
+            at = RawBody(script, command.offset, command.length, RawHead(command, at));
         at = Tail(command, at);
         ends[i] = static_cast<std::size_t>(at - out);
     }

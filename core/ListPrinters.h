@@ -132,8 +132,8 @@ public:
     explicit CountPrinter(std::string_view scriptName, bool named = true);
     static CountPrinter Json(std::string_view scriptName);
 
+    bool PrintsEntries() const final { return false; }
     std::size_t EntryRoom(std::size_t) const final { return 0; }
-    std::size_t TextRoom(std::size_t) const final { return 0; }
     char* Head(const TriggerCommand&, char* out) const final { return out; }
     char* Body(std::string_view, std::size_t, std::size_t, char* out) const final { return out; }
     char* Tail(const TriggerCommand&, char* out) const final { return out; }

@@ -4,11 +4,14 @@
 namespace quorrin
 {
 
-// ScanVectors.cpp, ScanVectorsAvx2.cpp
+// ScanVectors.cpp, ScanVectorsAvx2.cpp, ScanVectorsNeon.cpp
 extern const ScanKernels kPortableKernels;
 #if defined(__x86_64__) || defined(__i386__)
 extern const ScanKernels kSse2Kernels;
 extern const ScanKernels kAvx2Kernels;
+#endif
+#if defined(__aarch64__)
+extern const ScanKernels kNeonKernels;
 #endif
 
 namespace
@@ -33,6 +36,9 @@ const KernelSet kKernelSets[] = {
 #if defined(__x86_64__) || defined(__i386__)
     {"sse2", Everywhere, kSse2Kernels},
     {"avx2", HasAvx2, kAvx2Kernels},
+#endif
+#if defined(__aarch64__)
+    {"neon", Everywhere, kNeonKernels},
 #endif
 };
 

@@ -64,7 +64,7 @@ struct ScanKernels
 // One instruction set's kernels.
 struct KernelSet
 {
-    const char* name;        // the instruction set: "portable", "sse2", "avx2"
+    const char* name;        // the instruction set: "portable", "sse2", "avx2", "neon"
     bool (*supportedHere)(); // whether this processor can run them
     const ScanKernels& kernels;
 };

@@ -64,17 +64,19 @@ std::size_t FirstOf(std::size_t here, std::size_t later)
 // resumes: the walk from there passes the same commands.
 //
 // All its room is taken when it is made, on the calling thread, so that the
-// threads scanning chunks never ask for memory. Each on cache lines of its
-// own: threads filling neighbouring results would otherwise take the lines
-// from each other at every command.
+// threads scanning chunks never ask for memory; none for entries when the
+// printer makes none. Each on cache lines of its own: threads filling
+// neighbouring results would otherwise take the lines from each other at
+// every command.
 struct alignas(128) ChunkResult
 {
-    ChunkResult(std::size_t chunkBytes, std::size_t room)
-        : textRoom(room),
-          text(new char[room + kPrintSlack]),
-          ends(new std::size_t[chunkBytes / 9 + 1])
+    ChunkResult(std::size_t chunkBytes, std::size_t room) : textRoom(room)
     {
         commands.reserve(chunkBytes / 9 + 1);
+        if (room == 0)
+            return;
+        text.reset(new char[room + kPrintSlack]);
+        ends.reset(new std::size_t[chunkBytes / 9 + 1]);
     }
 
     std::vector<TriggerCommand> commands;
@@ -96,6 +98,7 @@ public:
           m_observer(observer),
           m_kernels(tuning.kernels->kernels),
           m_lines(printer.NeedsLines()),
+          m_entries(printer.PrintsEntries()),
           m_chunkBytes(std::max<std::size_t>(tuning.chunkBytes, 1)),
           m_chunks((script.size() + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
@@ -112,7 +115,8 @@ public:
         if (m_chunks > 0)
         {
             const std::size_t regions = (m_chunks + m_regionChunks - 1) / m_regionChunks;
-            m_piece.reset(new char[m_printer.EntryRoom(kPieceBytes + 1) + kPrintSlack]);
+            if (m_entries)
+                m_piece.reset(new char[m_printer.EntryRoom(kPieceBytes + 1) + kPrintSlack]);
             RunChunkPipeline(*this, {m_chunks, regions, m_threads});
         }
         if (!m_stopped)
@@ -127,7 +131,7 @@ public:
     void AddSlot() override
     {
         const std::size_t bytes = std::min(m_chunkBytes, m_script.size());
-        m_results.emplace_back(bytes, m_printer.TextRoom(bytes) + kPrintReach);
+        m_results.emplace_back(bytes, m_entries ? m_printer.TextRoom(bytes) + kPrintReach : 0);
     }
 
     void AddWorker() override
@@ -202,6 +206,8 @@ public:
         if (m_lines)
             m_kernels.numberLines(data, m_script.size(), from, links.linesBefore, commands.data(),
                                   commands.size());
+        if (!m_entries)
+            return;
         // Only the last command can run far past the chunk.
         const TriggerCommand& last = commands.back();
         const std::size_t ahead = commands.size() - (last.offset + last.length > to + kPrintReach);
@@ -258,6 +264,8 @@ private:
         m_resumeAt = last.offset + last.length;
         if (m_observer)
             m_observer->Seen(commands.data() + first, count);
+        if (!m_entries)
+            return true;
         if (first < result.printed)
         {
             const std::size_t textFrom = first > 0 ? result.ends[first - 1] : 0;
@@ -317,6 +325,7 @@ private:
     CommandObserver* const m_observer;
     const ScanKernels& m_kernels;
     const bool m_lines;
+    const bool m_entries;
     const std::size_t m_chunkBytes;
     const std::size_t m_chunks;
     const unsigned m_threads;

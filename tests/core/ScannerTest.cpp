@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +167,28 @@ TEST(ScannerDifferential, ManyThreadsAgreeWithOne)
         ASSERT_EQ(parallel.commands[i].lineStart, single.commands[i].lineStart) << i;
     }
     EXPECT_EQ(parallel.text, single.text);
+}
+
+// The kernel table offers each instruction set of this machine, the
+// differential tests above run each of them, and the fastest is the one
+// the scanner takes unless told otherwise.
+TEST(ScanKernels, TheTableHoldsThisMachinesInstructionSetsFastestLast)
+{
+    std::vector<std::string> names;
+    for (const quorrin::KernelSet* set : quorrin::KernelSetsHere())
+        names.push_back(set->name);
+#if defined(__x86_64__)
+    std::vector<std::string> expected{"portable", "sse2"};
+    if (__builtin_cpu_supports("avx2"))
+        expected.push_back("avx2");
+#elif defined(__aarch64__)
+    const std::vector<std::string> expected{"portable", "neon"};
+#else
+    const std::vector<std::string> expected{"portable"};
+#endif
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(quorrin::FastestKernelSet().name, expected.back());
+    std::printf("kernel sets here: %s\n", testing::PrintToString(names).c_str());
 }
 
 } // namespace

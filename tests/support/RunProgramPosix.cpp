@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,11 +45,19 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         if (prepare)
             prepare();
         std::vector<char*> argv;
+#ifdef QUORRIN_PROGRAM_EMULATOR
+        // A cross-built program of ours runs under the emulator that runs
+        // the tests; the machine's own (grep, python3) as they are.
+        static char emulator[] = QUORRIN_PROGRAM_EMULATOR;
+        if (program.rfind(QUORRIN_BUILT_PROGRAMS, 0) == 0)
+            for (char* word = std::strtok(emulator, "|"); word; word = std::strtok(nullptr, "|"))
+                argv.push_back(word);
+#endif
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
