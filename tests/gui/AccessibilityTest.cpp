@@ -111,17 +111,18 @@ public:
         }
     }
 
+    bool Ended()
+    {
+        int status = 0;
+        if (m_status < 0 && ::waitpid(m_child, &status, WNOHANG) == m_child)
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return m_status >= 0;
+    }
+
     // The exit status, or -1 when the reader did not end in time.
     int Wait()
     {
-        YieldUntil(
-            [this] {
-                int status = 0;
-                if (m_status < 0 && ::waitpid(m_child, &status, WNOHANG) == m_child)
-                    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-                return m_status >= 0;
-            },
-            3000, 10);
+        YieldUntil([this] { return Ended(); }, 3000, 10);
         return m_status;
     }
 
@@ -250,8 +251,14 @@ TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLongAndFocusAndCaretAreTold
     SKIP_WITHOUT_BUS();
     const std::string ready = m_dir / "ready", done = m_dir / "done";
     Reader reader(m_dir, {"events", ready, done});
-    ASSERT_TRUE(YieldUntil([&] { return std::filesystem::exists(ready); }, 2000, 10))
-        << reader.Errors();
+    YieldUntil([&] { return std::filesystem::exists(ready) || reader.Ended(); }, 2000, 10);
+    if (reader.Ended())
+    {
+        const int status = reader.Wait();
+        SKIP_IF_NO_READER(reader, status);
+        FAIL() << "the reader ended with " << status << ": " << reader.Errors();
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << reader.Errors();
     // From the input field to the log.
     g_inputControl->SetFocus();
     ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }, 200, 5));
