@@ -7,6 +7,10 @@
 
 #include <wx/access.h>
 
+#if !wxUSE_ACCESSIBILITY
+#error "the toolkit was built without accessibility (wxUSE_ACCESSIBILITY)"
+#endif
+
 namespace
 {
 

@@ -97,9 +97,12 @@ public:
     {
         wxRect rect;
         m_bar.GetFieldRect(field, rect);
+        // A field's parent is the bar.
         const wxPoint screen = m_bar.ClientToScreen(rect.GetTopLeft());
-        int left = screen.x, top = screen.y;
-        ScreenToAtk(m_widget, coords, left, top);
+        int left = coords == ATK_XY_PARENT ? rect.x : screen.x;
+        int top = coords == ATK_XY_PARENT ? rect.y : screen.y;
+        if (coords != ATK_XY_PARENT)
+            ScreenToAtk(m_widget, coords, left, top);
         *x = left;
         *y = top;
         *width = rect.width;

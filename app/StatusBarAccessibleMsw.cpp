@@ -5,6 +5,10 @@
 #include "Accessibility.h"
 
 #include <wx/access.h>
+
+#if !wxUSE_ACCESSIBILITY
+#error "the toolkit was built without accessibility (wxUSE_ACCESSIBILITY)"
+#endif
 #include <wx/statusbr.h>
 
 namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,17 +111,18 @@ public:
         }
     }
 
+    bool Ended()
+    {
+        int status = 0;
+        if (m_status < 0 && ::waitpid(m_child, &status, WNOHANG) == m_child)
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return m_status >= 0;
+    }
+
     // The exit status, or -1 when the reader did not end in time.
     int Wait()
     {
-        YieldUntil(
-            [this] {
-                int status = 0;
-                if (m_status < 0 && ::waitpid(m_child, &status, WNOHANG) == m_child)
-                    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-                return m_status >= 0;
-            },
-            3000, 10);
+        YieldUntil([this] { return Ended(); }, 3000, 10);
         return m_status;
     }
 
@@ -193,6 +196,11 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
 
     Reader reader(m_dir, {"tree"});
     const int status = reader.Wait();
+    // The control handed the selection to GTK's primary selection, whose
+    // data the toolkit's clipboard would keep to the end.
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
     SKIP_IF_NO_READER(reader, status);
     ASSERT_EQ(status, 0) << reader.Errors();
     const Records found = reader.Found();
@@ -238,13 +246,24 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
     EXPECT_EQ(All(found, "field-text"), fieldTexts);
 }
 
-TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLong)
+TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLongAndFocusAndCaretAreTold)
 {
     SKIP_WITHOUT_BUS();
     const std::string ready = m_dir / "ready", done = m_dir / "done";
     Reader reader(m_dir, {"events", ready, done});
-    ASSERT_TRUE(YieldUntil([&] { return std::filesystem::exists(ready); }, 2000, 10))
-        << reader.Errors();
+    YieldUntil([&] { return std::filesystem::exists(ready) || reader.Ended(); }, 2000, 10);
+    if (reader.Ended())
+    {
+        const int status = reader.Wait();
+        SKIP_IF_NO_READER(reader, status);
+        FAIL() << "the reader ended with " << status << ": " << reader.Errors();
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << reader.Errors();
+    // From the input field to the log.
+    g_inputControl->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return wxWindow::FindFocus() == g_inputControl; }, 200, 5));
+    g_logWindow->SetFocus();
+    ASSERT_TRUE(YieldUntil([] { return g_logWindow->HasFocus(); }, 200, 5));
 
     int appends = 0;
     const auto count = [&appends](wxCommandEvent& event) {
@@ -258,12 +277,26 @@ TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLong)
     g_logWindow->Unbind(wxEVT_TEXT, count);
     ASSERT_EQ(StatusTexts().second, "80000 commands");
     EXPECT_GE(appends, 5);
+    // The caret to the start of the second line, in characters.
+    const wxString log = LogText();
+    const long second = static_cast<long>(log.find('\n')) + 1;
+    bool updated = false;
+    const auto noteUpdate = [&updated](wxStyledTextEvent& event) {
+        updated = true;
+        event.Skip();
+    };
+    g_logWindow->Bind(wxEVT_STC_UPDATEUI, noteUpdate);
+    g_logWindow->GotoPos(static_cast<int>(log.Left(second).utf8_string().size()));
+    // The control tells of the move when it next draws.
+    EXPECT_TRUE(YieldUntil([&updated] { return updated; }, 200, 5));
+    g_logWindow->Unbind(wxEVT_STC_UPDATEUI, noteUpdate);
     std::ofstream(done).close();
     const int status = reader.Wait();
     SKIP_IF_NO_READER(reader, status);
     ASSERT_EQ(status, 0) << reader.Errors();
+    const Records found = reader.Found();
 
-    const std::vector<std::string> inserts = All(reader.Found(), "insert");
+    const std::vector<std::string> inserts = All(found, "insert");
     EXPECT_EQ(inserts.size(), static_cast<std::size_t>(appends));
     long offset = before;
     std::string inserted;
@@ -271,16 +304,19 @@ TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLong)
     {
         const Span insert = ParseSpan(value);
         EXPECT_EQ(insert.start, offset);
-        EXPECT_EQ(static_cast<long>(wxString::FromUTF8(insert.text).length()),
-                  insert.end) << "the length in characters";
+        EXPECT_EQ(static_cast<long>(wxString::FromUTF8(insert.text).length()), insert.end)
+            << "the length in characters";
         offset += insert.end;
         inserted += insert.text;
     }
-    const wxString log = LogText();
     EXPECT_EQ(offset, static_cast<long>(log.length()));
     EXPECT_TRUE(inserted == log.Mid(static_cast<std::size_t>(before)).utf8_string())
-        << "the inserted texts are not the appended text: " << inserted.size() << " bytes against "
-        << log.Mid(static_cast<std::size_t>(before)).utf8_string().size() << "; " << inserts.size();
+        << "the inserted texts are not the appended text";
+
+    EXPECT_FALSE(All(found, "focused").empty()) << "no focus event";
+    const std::vector<std::string> carets = All(found, "caret");
+    ASSERT_FALSE(carets.empty()) << "no caret move";
+    EXPECT_EQ(carets.back(), std::to_string(second));
 }
 
 } // namespace

@@ -9,9 +9,9 @@ bytes of UTF-8 and "\n".
       caret, each selection ("START END"); each field of the status bar
       (field-role, field-name, field-text).
   read_accessible.py PID OUT events READY DONE
-      Listens for the log's text insertions, creates READY once listening,
-      and stops once DONE exists: each insertion ("insert", "OFFSET LENGTH
-      TEXT").
+      Listens to the log, creates READY once listening, and stops once DONE
+      exists: each insertion ("insert", "OFFSET LENGTH TEXT"), caret move
+      ("caret", "OFFSET") and focus gained ("focused").
 
 Exits 77 when AT-SPI cannot be used from Python here."""
 
@@ -106,15 +106,25 @@ def tree(pid):
 def events(pid, ready, done):
     app = application(pid)
     log = find(app, lambda n: role(n) == "text" and n.get_name() == "Log")
-    inserts, ends = [], []
+    found, ends, carets = [], [], []
 
-    def inserted(event):
-        if event.source == log:
-            inserts.append(("insert", "%d %d %s" % (event.detail1, event.detail2, event.any_data)))
+    def heard(event):
+        if event.source != log:
+            return
+        if event.type.startswith("object:text-changed:insert"):
+            found.append(("insert", "%d %d %s" % (event.detail1, event.detail2, event.any_data)))
             ends.append(event.detail1 + event.detail2)
+        elif event.type.startswith("object:text-caret-moved"):
+            found.append(("caret", str(event.detail1)))
+            carets.append(event.detail1)
+        elif event.detail1:
+            found.append(("focused", ""))
 
-    listener = Atspi.EventListener.new(inserted)
-    listener.register("object:text-changed:insert")
+    kinds = ["object:text-changed:insert", "object:text-caret-moved",
+             "object:state-changed:focused"]
+    listener = Atspi.EventListener.new(heard)
+    for kind in kinds:
+        listener.register(kind)
     # Answered only after the application has heard of the listener.
     Atspi.Text.get_character_count(log)
     open(ready, "w").close()
@@ -123,12 +133,13 @@ def events(pid, ready, done):
     def poll():
         if not os.path.exists(done):
             return True
-        # Until the insertions reach the end of the text, which they cover
-        # unless some were never sent.
+        # Until the insertions reach the end of the text and a caret move
+        # the caret, as they do unless some were never sent.
         count = Atspi.Text.get_character_count(log)
+        caret = Atspi.Text.get_caret_offset(log)
         context = GLib.MainContext.default()
         deadline = time.time() + 30
-        while (not ends or ends[-1] < count) and time.time() < deadline:
+        while (not ends or ends[-1] < count or caret not in carets) and time.time() < deadline:
             if not context.iteration(False):
                 time.sleep(0.005)
         loop.quit()
@@ -136,8 +147,9 @@ def events(pid, ready, done):
 
     GLib.timeout_add(10, poll)
     loop.run()
-    listener.deregister("object:text-changed:insert")
-    return inserts
+    for kind in kinds:
+        listener.deregister(kind)
+    return found
 
 
 def main():
