@@ -89,16 +89,30 @@ std::uint64_t HasZeroByte(std::uint64_t word)
     return (word - kOnes) & ~word & kHighBits;
 }
 
-// Whether all eight bytes at p go into a JSON string as they are: ASCII, no
-// control character, no quote, no backslash.
-bool PlainWord(const unsigned char* p)
+// The bytes of the eight at p that do not go into a JSON string as they
+// are: not ASCII, a control character, a quote or a backslash; each one's
+// high bit set. A borrow only runs towards the more significant bytes, so
+// the least significant bit set is a true one.
+std::uint64_t SpecialBytes(const unsigned char* p)
 {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    const std::uint64_t special = (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits) |
-                                  HasZeroByte(word ^ (kOnes * '"')) |
-                                  HasZeroByte(word ^ (kOnes * '\\'));
-    return special == 0;
+    return (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits) |
+           HasZeroByte(word ^ (kOnes * '"')) | HasZeroByte(word ^ (kOnes * '\\'));
+}
+
+// How many of the eight bytes come before the first special one (special
+// nonzero).
+std::size_t PlainBytes(std::uint64_t special)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+#else
+    // Memory order runs from the most significant byte, where borrows land:
+    // only a clean word is taken whole.
+    static_cast<void>(special);
+    return 0;
+#endif
 }
 
 // Where WalkJsonText's text goes: written at out, or only counted; and
@@ -107,10 +121,11 @@ struct Writer
 {
     char* out;
     bool replaced = false;
-    void Word(const unsigned char* p)
+    // The first `size` of the eight bytes at p; all eight are written.
+    void Word(const unsigned char* p, std::size_t size = 8)
     {
         std::memcpy(out, p, 8);
-        out += 8;
+        out += size;
     }
     void Byte(unsigned char c) { *out++ = static_cast<char>(c); }
     void Bytes(const void* p, std::size_t size)
@@ -124,7 +139,7 @@ struct Counter
 {
     std::size_t size = 0;
     bool replaced = false;
-    void Word(const unsigned char*) { size += 8; }
+    void Word(const unsigned char*, std::size_t bytes = 8) { size += bytes; }
     void Byte(unsigned char) { ++size; }
     void Bytes(const void*, std::size_t bytes) { size += bytes; }
 };
@@ -150,11 +165,14 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
             }
     while (p < stop)
     {
-        if (stop - p >= 8 && PlainWord(p))
+        if (stop - p >= 8)
         {
-            out.Word(p);
-            p += 8;
-            continue;
+            const std::uint64_t special = SpecialBytes(p);
+            const std::size_t plain = special == 0 ? 8 : PlainBytes(special);
+            out.Word(p, plain);
+            p += plain;
+            if (plain == 8)
+                continue;
         }
         const unsigned c = *p;
         if (c < 0x80 && kEscapes.kind[c] == 0)
