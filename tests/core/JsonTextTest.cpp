@@ -15,8 +15,8 @@ std::string Written(const std::string& text, std::size_t from, std::size_t to, b
                     bool* replaced)
 {
     std::vector<char> out(quorrin::kJsonBytesPerByte * (to - from) + 16);
-    const char* end = quorrin::JsonStringText(text, from, to, spaced, out.data(), replaced);
-    std::string written(out.data(), end);
+    char* end = quorrin::JsonStringText(text, from, to, spaced, out.data(), replaced);
+    std::string written(out.data(), static_cast<std::size_t>(end - out.data()));
     EXPECT_EQ(written.size(), quorrin::JsonStringTextSize(text, from, to, spaced));
     return written;
 }
