@@ -107,7 +107,7 @@ char* Put(std::string_view text, char* out)
 } // namespace
 
 JsonListPrinter::JsonListPrinter(std::string_view script, std::string_view scriptName)
-    : m_script(script), m_file(FileMembers(scriptName))
+    : m_script(script), m_file(FileMembers(scriptName)), m_fileText(m_file)
 {
 }
 
@@ -154,7 +154,7 @@ std::size_t JsonListPrinter::PrintEntries(std::string_view script, const Trigger
 
 char* JsonListPrinter::Head(const TriggerCommand& command, char* out) const
 {
-    out = Put(m_file, out);
+    out = m_fileText.CopyTo(out);
     out = Put(kLineKey, out);
     out = std::to_chars(out, out + kDigits, command.line).ptr;
     out = Put(kColumnKey, out);

@@ -24,11 +24,19 @@ public:
     // Writes the text at out, which has kPrintSlack bytes of room after it.
     char* CopyTo(char* out) const
     {
-        if (m_text.size() <= sizeof m_padded)
+        const std::size_t size = m_text.size();
+        if (size <= sizeof m_padded)
             std::memcpy(out, m_padded, sizeof m_padded);
+        else if (size <= 2 * sizeof m_padded)
+        {
+            // A path's usual length: two copies that overlap, no call.
+            std::memcpy(out, m_text.data(), sizeof m_padded);
+            std::memcpy(out + size - sizeof m_padded, m_text.data() + size - sizeof m_padded,
+                        sizeof m_padded);
+        }
         else
-            std::memcpy(out, m_text.data(), m_text.size());
-        return out + m_text.size();
+            std::memcpy(out, m_text.data(), size);
+        return out + size;
     }
     std::size_t size() const { return m_text.size(); }
 
@@ -156,6 +164,8 @@ class JsonListPrinter final : public ListPrinter
 {
 public:
     JsonListPrinter(std::string_view script, std::string_view scriptName);
+    JsonListPrinter(const JsonListPrinter&) = delete;
+    JsonListPrinter& operator=(const JsonListPrinter&) = delete;
 
     bool NeedsLines() const final { return true; }
     std::size_t EntryRoom(std::size_t length) const final;
@@ -177,6 +187,7 @@ private:
 
     const std::string_view m_script;
     const std::string m_file; // {"file":"…" and its bytes where need be
+    const ShortText m_fileText; // m_file, to copy
 };
 
 } // namespace quorrin
