@@ -32,16 +32,21 @@ bool CommandEnumApp::OnInit()
     if (m_commandLine->GetExitStatus() >= 0)
         return true;
 
-    m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator", wxPoint(20, 20),
-                                   wxSize(310, 280));
+    // The layout is in device-independent pixels, so that it keeps its
+    // proportions on a display of any resolution (where the toolkit scales
+    // itself, as GTK does, these are the pixels given).
+    m_frame = new CommandEnumFrame(this, "Tolvern - Quorrin Command Enumerator",
+                                   wxWindow::FromDIP(wxPoint(20, 20), nullptr),
+                                   wxWindow::FromDIP(wxSize(310, 280), nullptr));
     m_frame->Show(true);
 
-    auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxSize(315, 280),
+    auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, m_frame->FromDIP(wxSize(315, 280)),
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    g_logWindow = new LogWindow(panel, wxID_ANY, wxPoint(10, 10), wxSize(280, 160), "Log Window");
-    g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 180),
-                                    wxSize(280, 20), wxTE_PROCESS_ENTER, wxDefaultValidator,
-                                    "input control");
+    g_logWindow = new LogWindow(panel, wxID_ANY, panel->FromDIP(wxPoint(10, 10)),
+                                panel->FromDIP(wxSize(280, 160)), "Log Window");
+    g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, panel->FromDIP(wxPoint(10, 180)),
+                                    panel->FromDIP(wxSize(280, 20)), wxTE_PROCESS_ENTER,
+                                    wxDefaultValidator, "input control");
     // The text controls would refuse a file dropped on them (the log takes
     // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));

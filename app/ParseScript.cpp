@@ -23,7 +23,7 @@ namespace
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 // Slices go in one after another for this long before the window answers
 // input again: each answer costs a redraw of the log.
-constexpr std::chrono::milliseconds kAnswerEvery{40};
+constexpr std::chrono::milliseconds kAnswerEvery{25};
 
 constexpr char kFinished[] = ">> Finished parsing;\n";
 constexpr char kNoCommands[] = ">> Finished parsing; No commands DIRECTLY using CHATSTR found;\n";

@@ -6,27 +6,39 @@
 
 #include "Options.h"
 
+#include "platform/Console.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
+
+// Writes the pieces as one line on standard error (on a console, so that
+// every name shows as it is).
+inline void ReportLine(std::initializer_list<std::string_view> pieces)
+{
+    for (const std::string_view piece : pieces)
+        static_cast<void>(quorrin::platform::WriteText(stderr, piece));
+    static_cast<void>(quorrin::platform::WriteText(stderr, "\n"));
+}
 
 inline void ReportFailure(std::string_view file, std::string_view reason)
 {
-    std::fprintf(stderr, "%s: %.*s: %.*s\n", kProgram, static_cast<int>(file.size()), file.data(),
-                 static_cast<int>(reason.size()), reason.data());
+    ReportLine({kProgram, ": ", file, ": ", reason});
 }
 
 // A failure that concerns no one file.
 inline void ReportFailure(std::string_view reason)
 {
-    std::fprintf(stderr, "%s: %.*s\n", kProgram, static_cast<int>(reason.size()), reason.data());
+    ReportLine({kProgram, ": ", reason});
 }
 
 // Standard output could not take what was written to it; errno tells why.
 inline void ReportWriteError()
 {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+    const char* const reason = std::strerror(errno);
+    ReportLine({kProgram, ": write error: ", reason});
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "StdoutSink.h"
 
 #include "Report.h"
+#include "platform/Console.h"
 
 #include <cstdio>
 
@@ -53,7 +54,7 @@ bool StdoutSink::End()
 
 bool StdoutSink::Write(std::string_view text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (!quorrin::platform::WriteText(stdout, text))
     {
         ReportWriteError();
         m_failed = true;

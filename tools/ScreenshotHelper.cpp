@@ -1,7 +1,8 @@
 // screenshot_helper SCRIPT PICTURE: starts the real application, loads
 // SCRIPT as File > Load does, and saves a picture of the main window once it
-// has drawn: as BMP when PICTURE ends in .bmp (the Windows build has no PNG
-// library), otherwise as PNG. scripts/screenshot runs it under Xvfb.
+// has drawn (on Windows from its menu bar down): as BMP when PICTURE ends in
+// .bmp (the Windows build has no PNG library), otherwise as PNG.
+// scripts/screenshot runs it under Xvfb.
 #include "CommandEnumFrame.h"
 #include "GuiHarness.h"
 
@@ -11,6 +12,10 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+
+#ifdef __WXMSW__
+#include <windows.h>
+#endif
 
 namespace
 {
@@ -26,9 +31,27 @@ void LetTheWindowSettle()
     }
 }
 
+// The whole window; on Windows from its menu bar down: Wine draws the
+// caption's buttons without their symbols.
+wxRect PictureRect(wxWindow* window)
+{
+#ifdef __WXMSW__
+    const HWND frame = window->GetHWND();
+    MENUBARINFO menu{};
+    menu.cbSize = sizeof menu;
+    RECT client{};
+    POINT origin{};
+    if (::GetMenuBarInfo(frame, OBJID_MENU, 0, &menu) && ::GetClientRect(frame, &client) &&
+        ::ClientToScreen(frame, &origin))
+        return wxRect(wxPoint(origin.x, menu.rcBar.top),
+                      wxPoint(origin.x + client.right - 1, origin.y + client.bottom - 1));
+#endif
+    return window->GetScreenRect();
+}
+
 bool SaveWindowPicture(wxWindow* window, const wxString& path)
 {
-    const wxRect rect = window->GetScreenRect();
+    const wxRect rect = PictureRect(window);
     wxBitmap picture(rect.GetSize());
     {
         wxScreenDC screen;

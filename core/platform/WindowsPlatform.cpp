@@ -79,6 +79,28 @@ int LastError()
     return ErrnoOf(::GetLastError());
 }
 
+// Paths this long or longer take their long form (\\?\C:\... or
+// \\?\UNC\server\...), which Windows opens whatever its settings: its old
+// limit is MAX_PATH, less the room for a name in a new folder.
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+void ToLongForm(std::wstring& path)
+{
+    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0)
+        return;
+    // The long form is taken as it is: '/', "." and ".." are resolved first.
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return;
+    full.resize(length);
+    path = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
+// A path as the system takes it: UTF-16, in its long form when it is long.
 // False for bytes that are not UTF-8: no file has such a name.
 bool ToWide(std::string_view utf8, std::wstring& wide)
 {
@@ -93,8 +115,13 @@ bool ToWide(std::string_view utf8, std::wstring& wide)
     if (length <= 0)
         return false;
     wide.resize(static_cast<std::size_t>(length));
-    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
-                                 length) == length;
+    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
+                              length) != length)
+        return false;
+    // Should the long form fail, the system says what is wrong with the path.
+    if (wide.size() >= kLongPath)
+        ToLongForm(wide);
+    return true;
 }
 
 int Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DWORD flags,

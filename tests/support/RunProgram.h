@@ -35,4 +35,27 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& input);
 
+#ifdef _WIN32
+// Windows: runs program as typed at a command prompt, in a console made for
+// it (this process's own, in code page 437, which holds few of Unicode's
+// characters); a window program (windowProgram) gets no console of its own
+// there, as Windows starts one. out is the console's text in UTF-8, each
+// line without its trailing blanks. A child still running after a minute is
+// ended (exit status -1).
+ProgramResult RunProgramInConsole(const std::string& program, const std::vector<std::string>& args,
+                                  bool windowProgram);
+
+// Runs a window program and calls look with its process id every 50 ms
+// until look returns true; then closes the program's windows. The exit
+// status (-1 when it had to be ended after a minute).
+int RunWindowProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::function<bool(unsigned long process)>& look);
+
+// Runs a window program as Explorer starts it, with no console (this process
+// gives up its own) and no standard streams. Each message box it shows is
+// read and closed: out is their titles and texts, a line each.
+ProgramResult RunProgramWithoutConsole(const std::string& program,
+                                       const std::vector<std::string>& args);
+#endif
+
 #endif

@@ -1,9 +1,12 @@
 // Windows: the arguments go to the child as one UTF-16 command line, quoted
 // so that it reads them back as given; its output comes back through
-// temporary files, as on POSIX.
+// temporary files, as on POSIX, or is read from a console's screen or from
+// its message boxes.
 #include "RunProgram.h"
 
 #include <windows.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -80,6 +83,55 @@ std::string Slurp(HANDLE file)
     return bytes;
 }
 
+std::string Utf8(const std::wstring& wide)
+{
+    if (wide.empty())
+        return std::string();
+    const int size = static_cast<int>(wide.size());
+    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
+                                                                    nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring CommandLine(const std::string& program, const std::vector<std::string>& args)
+{
+    std::wstring line;
+    AppendQuoted(line, Wide(program));
+    for (const std::string& arg : args)
+    {
+        line += L' ';
+        AppendQuoted(line, Wide(arg));
+    }
+    return line;
+}
+
+// The child's exit status once it ends, or -1 when it is ended at timeout.
+int Finish(PROCESS_INFORMATION& child, const std::function<void()>& whileRunning = {})
+{
+    const ULONGLONG deadline = ::GetTickCount64() + 60000;
+    while (::WaitForSingleObject(child.hProcess, 50) == WAIT_TIMEOUT)
+    {
+        if (::GetTickCount64() > deadline)
+        {
+            ::TerminateProcess(child.hProcess, 1);
+            ::WaitForSingleObject(child.hProcess, INFINITE);
+            ::CloseHandle(child.hThread);
+            ::CloseHandle(child.hProcess);
+            return -1;
+        }
+        if (whileRunning)
+            whileRunning();
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(child.hProcess, &code);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return static_cast<int>(code);
+}
+
 ProgramResult Run(const std::string& program, const std::vector<std::string>& args, HANDLE input)
 {
     ProgramResult result;
@@ -88,13 +140,7 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
     if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
         return result;
     const std::wstring path = Wide(program);
-    std::wstring line;
-    AppendQuoted(line, path);
-    for (const std::string& arg : args)
-    {
-        line += L' ';
-        AppendQuoted(line, Wide(arg));
-    }
+    std::wstring line = CommandLine(program, args);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -104,14 +150,7 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
     PROCESS_INFORMATION child{};
     if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                          &startup, &child))
-    {
-        ::WaitForSingleObject(child.hProcess, INFINITE);
-        DWORD code = 0;
-        if (::GetExitCodeProcess(child.hProcess, &code))
-            result.exitCode = static_cast<int>(code);
-        ::CloseHandle(child.hThread);
-        ::CloseHandle(child.hProcess);
-    }
+        result.exitCode = Finish(child);
     result.out = Slurp(out);
     result.err = Slurp(err);
     return result;
@@ -147,5 +186,159 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
     ProgramResult result = Run(program, args, file);
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
+    return result;
+}
+
+ProgramResult RunProgramInConsole(const std::string& program, const std::vector<std::string>& args,
+                                  bool windowProgram)
+{
+    ProgramResult result;
+    ::FreeConsole();
+    // Wine starts a console's host anew each time, which a busy machine can
+    // keep from answering at once.
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt)
+    {
+        made = ::AllocConsole();
+        if (!made)
+            ::Sleep(100);
+    }
+    if (!made)
+    {
+        result.err = "no console could be made";
+        return result;
+    }
+    ::SetConsoleOutputCP(437);
+    const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
+    // Wide enough that no line of a test wraps.
+    ::SetConsoleScreenBufferSize(screen, COORD{400, 100});
+    std::wstring line = CommandLine(program, args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (windowProgram)
+    {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
+    }
+    PROCESS_INFORMATION child{};
+    if (::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                         windowProgram ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &child))
+        result.exitCode = Finish(child);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(screen, &info))
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row)
+        {
+            std::wstring text(static_cast<std::size_t>(info.dwSize.X), L' ');
+            DWORD got = 0;
+            ::ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()),
+                                          COORD{0, row}, &got);
+            text.resize(std::min<std::size_t>(got, text.size()));
+            text.erase(text.find_last_not_of(L' ') + 1);
+            result.out += Utf8(text);
+            if (row < info.dwCursorPosition.Y)
+                result.out += '\n';
+        }
+    ::CloseHandle(screen);
+    ::FreeConsole();
+    return result;
+}
+
+namespace
+{
+
+struct Boxes
+{
+    DWORD process;
+    std::string shown;
+    std::vector<HWND> closed;
+};
+
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+BOOL CALLBACK ReadStatic(HWND window, LPARAM boxes)
+{
+    wchar_t kind[32] = {};
+    ::GetClassNameW(window, kind, 32);
+    const std::wstring text = TextOf(window);
+    if (std::wstring(kind) == L"Static" && !text.empty())
+        reinterpret_cast<Boxes*>(boxes)->shown += Utf8(text) + "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK ReadAndCloseBox(HWND window, LPARAM lparam)
+{
+    auto* boxes = reinterpret_cast<Boxes*>(lparam);
+    DWORD process = 0;
+    wchar_t kind[32] = {};
+    ::GetWindowThreadProcessId(window, &process);
+    ::GetClassNameW(window, kind, 32);
+    if (process == boxes->process && ::IsWindowVisible(window) &&
+        std::wstring(kind) == L"#32770" &&
+        std::find(boxes->closed.begin(), boxes->closed.end(), window) == boxes->closed.end())
+    {
+        boxes->closed.push_back(window);
+        boxes->shown += Utf8(TextOf(window)) + "\n";
+        ::EnumChildWindows(window, ReadStatic, lparam);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int RunWindowProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::function<bool(unsigned long process)>& look)
+{
+    std::wstring line = CommandLine(program, args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &child))
+        return -1;
+    const DWORD process = child.dwProcessId;
+    bool closing = false;
+    return Finish(child, [&] {
+        if (closing || !look(process))
+            return;
+        closing = true;
+        ::EnumWindows(
+            [](HWND window, LPARAM owner) -> BOOL {
+                DWORD of = 0;
+                ::GetWindowThreadProcessId(window, &of);
+                if (of == static_cast<DWORD>(owner))
+                    ::PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            static_cast<LPARAM>(process));
+    });
+}
+
+ProgramResult RunProgramWithoutConsole(const std::string& program,
+                                       const std::vector<std::string>& args)
+{
+    ProgramResult result;
+    ::FreeConsole();
+    std::wstring line = CommandLine(program, args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                          DETACHED_PROCESS, nullptr, nullptr, &startup, &child))
+        return result;
+    Boxes boxes{child.dwProcessId, std::string(), {}};
+    result.exitCode = Finish(child, [&boxes] {
+        ::EnumWindows(ReadAndCloseBox, reinterpret_cast<LPARAM>(&boxes));
+    });
+    result.out = boxes.shown;
     return result;
 }

@@ -1,5 +1,5 @@
 // Files on Windows: Unicode names through quorrin-commands' UTF-16 command
-// line, what is read (only disk files, shared with an editor that holds the
+// line, paths longer than MAX_PATH, what is read (only disk files, shared with an editor that holds the
 // script open), CR LF line ends, and saves that fail without touching the
 // earlier file or leaving one behind.
 #include "Paths.h"
@@ -81,6 +81,49 @@ TEST(WindowsPaths, BackslashSlashAndDriveEndTheFolder)
         EXPECT_EQ(quorrin::FolderOf(c.path), c.folder) << c.path;
         EXPECT_EQ(quorrin::BaseName(c.path), c.name) << c.path;
     }
+}
+
+// Past MAX_PATH, as given: the programs take such paths in their long form
+// (\\?\), which Windows opens whatever its long-path setting; the test makes
+// them in that form too. (Wine opens long paths in either form.)
+TEST(WindowsPaths, PathsPastMaxPathReadAndSave)
+{
+    TempDir dir;
+    std::string folder = dir.Path().u8string();
+    while (folder.size() < 300)
+    {
+        folder += "\\" + std::string(60, 'f');
+        ASSERT_TRUE(::CreateDirectoryW(Wide("\\\\?\\" + folder).c_str(), nullptr)) << folder;
+    }
+    const std::string script = folder + "\\long.ipt";
+    const HANDLE file = ::CreateFileW(Wide("\\\\?\\" + script).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, kScript, sizeof kScript - 1, &written, nullptr);
+    ::CloseHandle(file);
+
+    const ProgramResult numbered = RunProgram(CommandsProgram(), {"-n", script});
+    EXPECT_EQ(numbered.out, AsWritten(script + ":2: CHATSTR \"hi\" == IF\n")) << numbered.err;
+    const std::string output = folder + "\\list.txt";
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time == 0 ? "a new list" : "in place of the earlier one");
+        const ProgramResult saved = RunProgram(CommandsProgram(), {"-o", output, script});
+        EXPECT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(ReadBytes("\\\\?\\" + output), ListOf("long.ipt"));
+    }
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(Wide("\\\\?\\" + folder + "\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        names.push_back(found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"list.txt", L"long.ipt"}))
+        << "nothing else is left";
 }
 
 // Names that the ANSI code page cannot hold, in folders that have them too.
