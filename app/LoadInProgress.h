@@ -4,7 +4,8 @@
 // log is filled on the GUI thread with the window answering every few tens
 // of milliseconds. Meanwhile a dropped file waits for the load to end; a
 // request to close the window ends the load when it is answered, and the
-// window closes once the load has let go of the log. One load runs at a time, driven from the GUI thread.
+// window closes once the load has let go of the log. One load runs at a time, driven from the GUI
+// thread.
 #ifndef QUORRIN_APP_LOADINPROGRESS_H
 #define QUORRIN_APP_LOADINPROGRESS_H
 

@@ -29,7 +29,8 @@ bool StartsCharacter(char byte)
 bool InWord(char byte)
 {
     const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+    return b >= 0x80 || b == '_' || (b >= '0' && b <= '9') ||
+           ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
 }
 
 // Each log line is one sentence.
@@ -88,8 +89,9 @@ Range SegmentAt(std::string_view text, std::size_t byte, AtkTextBoundary boundar
     byte = std::min(byte, text.size());
     if (!EndsAtBoundary(boundary))
     {
-        const std::size_t start =
-            IsBoundary(text, byte, boundary) ? byte : PreviousBoundary(text, byte, boundary);
+        const std::size_t start = IsBoundary(text, byte, boundary)
+                                      ? byte
+                                      : PreviousBoundary(text, byte, boundary);
         return {start, NextBoundary(text, start, boundary)};
     }
     const std::size_t start = PreviousBoundary(text, byte, boundary);
@@ -174,8 +176,8 @@ public:
 
     std::size_t ByteOf(std::string_view text, int offset) const
     {
-        return m_index.ByteOf(text, offset < 0 ? m_index.Characters()
-                                               : static_cast<std::size_t>(offset));
+        return m_index.ByteOf(text,
+                              offset < 0 ? m_index.Characters() : static_cast<std::size_t>(offset));
     }
 
     int OffsetOf(std::string_view text, std::size_t byte) const
@@ -255,8 +257,7 @@ public:
         const wxPoint at = m_log.PointFromPosition(byte);
         const int next = m_log.PositionAfter(byte);
         int across = m_log.TextWidth(wxSTC_STYLE_DEFAULT, " ");
-        if (next > byte && m_log.LineFromPosition(next) == line &&
-            m_log.GetCharAt(byte) != '\n')
+        if (next > byte && m_log.LineFromPosition(next) == line && m_log.GetCharAt(byte) != '\n')
             across = m_log.PointFromPosition(next).x - at.x;
         const wxPoint screen = m_log.ClientToScreen(at);
         int left = screen.x, top = screen.y;
@@ -365,8 +366,7 @@ gchar* NoSegment(gint* start, gint* end)
     return g_strdup("");
 }
 
-gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
-                       gint* end)
+gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end)
 {
     LogAccessibleGtk* owner = Owner(text);
     return owner ? owner->Segment(SegmentAt, offset, boundary, start, end) : NoSegment(start, end);
@@ -467,8 +467,8 @@ void LogTextInterfaceInit(gpointer interfaceData, gpointer)
 
 GType LogTextType()
 {
-    static const GType type = RegisterWidgetAccessibleType(
-        "QuorrinLogText", LogTextClassInit, ATK_TYPE_TEXT, LogTextInterfaceInit);
+    static const GType type = RegisterWidgetAccessibleType("QuorrinLogText", LogTextClassInit,
+                                                           ATK_TYPE_TEXT, LogTextInterfaceInit);
     return type;
 }
 

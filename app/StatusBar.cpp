@@ -1,7 +1,8 @@
 #include "StatusBar.h"
 
 StatusBar::StatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
-    : wxStatusBar(parent, id, style, name), m_accessibility(MakeStatusBarAccessible(*this))
+    : wxStatusBar(parent, id, style, name),
+      m_accessibility(MakeStatusBarAccessible(*this))
 {
 }
 

@@ -212,8 +212,9 @@ gchar* FieldText(AtkText* text, gint start, gint end)
 gint FieldCharacters(AtkText* text)
 {
     FieldObject* field = AsField(text);
-    return field->owner ? static_cast<gint>(g_utf8_strlen(field->owner->Text(field->field).c_str(), -1))
-                        : 0;
+    return field->owner
+               ? static_cast<gint>(g_utf8_strlen(field->owner->Text(field->field).c_str(), -1))
+               : 0;
 }
 
 gint NoCaret(AtkText*)

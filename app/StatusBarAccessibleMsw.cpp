@@ -83,8 +83,7 @@ public:
 
     void FieldChanged(int field) override
     {
-        wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_NAMECHANGE, &m_bar, wxOBJID_CLIENT,
-                                  field + 1);
+        wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_NAMECHANGE, &m_bar, wxOBJID_CLIENT, field + 1);
     }
 
 private:

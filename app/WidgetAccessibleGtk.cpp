@@ -23,8 +23,8 @@ std::vector<std::pair<GType, GetAccessibleFunction>>& Originals()
 
 AtkObject* GetAccessible(GtkWidget* widget)
 {
-    if (auto* source =
-            static_cast<WidgetAccessibleSource*>(g_object_get_qdata(G_OBJECT(widget), SourceQuark())))
+    if (auto* source = static_cast<WidgetAccessibleSource*>(
+            g_object_get_qdata(G_OBJECT(widget), SourceQuark())))
         return source->Accessible();
     // A subclass made after the slot was taken inherits it.
     for (GType type = G_OBJECT_TYPE(widget); type != 0; type = g_type_parent(type))
@@ -70,8 +70,8 @@ void SetWidgetAccessible(GtkWidget* widget, WidgetAccessibleSource* source)
     g_object_set_qdata(G_OBJECT(widget), SourceQuark(), source);
 }
 
-GType RegisterWidgetAccessibleType(const char* name, GClassInitFunc classInit,
-                                   GType interfaceType, GInterfaceInitFunc interfaceInit)
+GType RegisterWidgetAccessibleType(const char* name, GClassInitFunc classInit, GType interfaceType,
+                                   GInterfaceInitFunc interfaceInit)
 {
     GTypeQuery parent;
     g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &parent);

@@ -83,8 +83,8 @@ void RegisterAll()
                          Form::Plain);
             }
             const quorrin::ScanTuning all = quorrin::DefaultTuning(mib * quorrin::bench::kMiB);
-            const std::string rest = shapeName + "/" + size + "/" + std::to_string(all.threads) +
-                                     "threads";
+            std::string rest = shapeName;
+            rest += "/" + size + "/" + std::to_string(all.threads) + "threads";
             Register("Scan/" + rest, shape, mib, all, Form::Plain);
             Register("ScanNumbered/" + rest, shape, mib, all, Form::Numbered);
             Register("ScanCount/" + rest, shape, mib, all, Form::Count);

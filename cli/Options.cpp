@@ -59,16 +59,11 @@ struct Known
 };
 
 const Known kKnown[] = {
-    {"line-numbers", 'n', false},
-    {"column", kColumn, false},
-    {"count", 'c', false},
-    {"json", kJson, false},
-    {"with-filename", 'H', false},
-    {"no-filename", kNoFilename, false},
-    {"recursive", 'r', false},
-    {"dereference-recursive", 'R', false},
-    {"output", 'o', true},
-    {"help", 'h', false},
+    {"line-numbers", 'n', false},  {"column", kColumn, false},
+    {"count", 'c', false},         {"json", kJson, false},
+    {"with-filename", 'H', false}, {"no-filename", kNoFilename, false},
+    {"recursive", 'r', false},     {"dereference-recursive", 'R', false},
+    {"output", 'o', true},         {"help", 'h', false},
     {"version", kVersion, false},
 };
 

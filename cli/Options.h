@@ -29,14 +29,14 @@ struct Options
     };
 
     Action action = Action::List;
-    std::string error;        // for UsageError
-    bool lineNumbers = false; // -n: SCRIPT:LINE: COMMAND lines
-    bool column = false;      // --column: SCRIPT:LINE:COLUMN: COMMAND lines (implies -n)
-    bool count = false;       // -c: SCRIPT:COUNT lines (before -n)
-    bool json = false;        // --json: JSON Lines, with -c the counts only
-    bool withFileName = true; // -H; --no-filename drops SCRIPT: from -n and -c lines
-    bool recursive = false;   // -r: folders stand for the *.ipt files below them
-    bool followLinks = false; // -R: as -r, following every link met on the way
+    std::string error;            // for UsageError
+    bool lineNumbers = false;     // -n: SCRIPT:LINE: COMMAND lines
+    bool column = false;          // --column: SCRIPT:LINE:COLUMN: COMMAND lines (implies -n)
+    bool count = false;           // -c: SCRIPT:COUNT lines (before -n)
+    bool json = false;            // --json: JSON Lines, with -c the counts only
+    bool withFileName = true;     // -H; --no-filename drops SCRIPT: from -n and -c lines
+    bool recursive = false;       // -r: folders stand for the *.ipt files below them
+    bool followLinks = false;     // -R: as -r, following every link met on the way
     const char* output = nullptr; // -o FILE, or standard output (also for -o -)
     // In the order given; they point into the arguments, which outlive them.
     // Empty with -r means the current folder.

@@ -405,24 +405,23 @@ TEST_P(OptionMessages, NameTheOptionAsTypedAndExitTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, OptionMessages,
-    testing::Values(OptionCase{{"--version=1"}, "option '--version' takes no argument"},
-                    OptionCase{{"--help=foo"}, "option '--help' takes no argument"},
-                    OptionCase{{"--line-numbers=yes", "a.ipt"},
-                               "option '--line-numbers' takes no argument"},
-                    OptionCase{{"a.ipt", "--count=1"}, "option '--count' takes no argument"},
-                    OptionCase{{"a.ipt", "--rec=no"}, "option '--rec' takes no argument"},
-                    OptionCase{{"-x", "a.ipt"}, "unknown option '-x'"},
-                    OptionCase{{"a.ipt", "-nx"}, "unknown option '-x' in '-nx'"},
-                    OptionCase{{"--count", "-cq"}, "unknown option '-q' in '-cq'"},
-                    OptionCase{{"-n.ipt"}, "unknown option '-.' in '-n.ipt'"},
-                    OptionCase{{"a.ipt", "--bogus"}, "unknown option '--bogus'"},
-                    OptionCase{{"--co", "a.ipt"},
-                               "option '--co' is ambiguous: '--column', '--count'"},
-                    OptionCase{{"--bogus=1", "a.ipt"}, "unknown option '--bogus'"},
-                    OptionCase{{"a.ipt", "-o"}, "option '-o' needs a FILE"},
-                    OptionCase{{"a.ipt", "-no"}, "option '-o' needs a FILE"},
-                    OptionCase{{"a.ipt", "--out"}, "option '--out' needs a FILE"},
-                    OptionCase{{"-n", "--"}, "no script given"}));
+    testing::Values(
+        OptionCase{{"--version=1"}, "option '--version' takes no argument"},
+        OptionCase{{"--help=foo"}, "option '--help' takes no argument"},
+        OptionCase{{"--line-numbers=yes", "a.ipt"}, "option '--line-numbers' takes no argument"},
+        OptionCase{{"a.ipt", "--count=1"}, "option '--count' takes no argument"},
+        OptionCase{{"a.ipt", "--rec=no"}, "option '--rec' takes no argument"},
+        OptionCase{{"-x", "a.ipt"}, "unknown option '-x'"},
+        OptionCase{{"a.ipt", "-nx"}, "unknown option '-x' in '-nx'"},
+        OptionCase{{"--count", "-cq"}, "unknown option '-q' in '-cq'"},
+        OptionCase{{"-n.ipt"}, "unknown option '-.' in '-n.ipt'"},
+        OptionCase{{"a.ipt", "--bogus"}, "unknown option '--bogus'"},
+        OptionCase{{"--co", "a.ipt"}, "option '--co' is ambiguous: '--column', '--count'"},
+        OptionCase{{"--bogus=1", "a.ipt"}, "unknown option '--bogus'"},
+        OptionCase{{"a.ipt", "-o"}, "option '-o' needs a FILE"},
+        OptionCase{{"a.ipt", "-no"}, "option '-o' needs a FILE"},
+        OptionCase{{"a.ipt", "--out"}, "option '--out' needs a FILE"},
+        OptionCase{{"-n", "--"}, "no script given"}));
 
 TEST(CliHelp, ShowsEveryOption)
 {

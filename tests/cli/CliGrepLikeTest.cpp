@@ -92,9 +92,9 @@ protected:
             fs::create_directory(root / folder);
         m_dir.Write("a.ipt", Commands(2));
         m_dir.Write("none.ipt", Commands(0));
-        for (const char* script : {"tree/B.ipt", "tree/a.ipt", "tree/a/inner.ipt",
-                                   "tree/folder.ipt/deep.ipt", "elsewhere/e.ipt", "trl/a.ipt",
-                                   "hop/sub/z.ipt"})
+        for (const char* script :
+             {"tree/B.ipt", "tree/a.ipt", "tree/a/inner.ipt", "tree/folder.ipt/deep.ipt",
+              "elsewhere/e.ipt", "trl/a.ipt", "hop/sub/z.ipt"})
             m_dir.Write(script, Commands(1));
         m_dir.Write("tree/notes.txt", Commands(3));
         m_dir.Write("empty/none.ipt", Commands(0));
@@ -234,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"AnErrorAmongScripts", {"a.ipt", "missing.ipt", "none.ipt"}},
         WalkCase{"AnErrorAndNoneFound", {"none.ipt", "missing.ipt"}},
         // Walking: links, FIFOs and sockets met on the way left out.
-        WalkCase{"Recursive", {"-r", "tree"}},
-        WalkCase{"RecursiveNoneFound", {"-r", "empty"}},
+        WalkCase{"Recursive", {"-r", "tree"}}, WalkCase{"RecursiveNoneFound", {"-r", "empty"}},
         WalkCase{"RecursiveFollowsALinkNamed", {"-r", "tree/outside", "tree/linked.ipt"}},
         WalkCase{"RecursiveWithoutAFolderWalksTheCurrentOne", {"-r"}, "trl"},
         WalkCase{"RecursiveInTheCurrentFolderNamed", {"-r", "."}, "trl"},

@@ -109,8 +109,9 @@ protected:
     {
         Add("tabs.ipt", "ON OUTCHAT {\n\t\tCHATSTR \"a\" == IF { LOCALMSG }\r\n"
                         "\t  { \"b\" SAY } chatstr\t\"\\\"b\\\\\" ==\rIF { LOCALMSG }\n}\n");
-        Add("bytes.ipt", "CHATSTR \"caf\xe9 \xe2\x82 \xc0\xaf \xed\xa0\x80 \xf0\x9f\x98\x80\" == IF "
-                         "{ LOCALMSG }\n  CHATSTR \"\x01\x7f\xe2\x82\xac\" == IF { LOCALMSG }\n");
+        Add("bytes.ipt",
+            "CHATSTR \"caf\xe9 \xe2\x82 \xc0\xaf \xed\xa0\x80 \xf0\x9f\x98\x80\" == IF "
+            "{ LOCALMSG }\n  CHATSTR \"\x01\x7f\xe2\x82\xac\" == IF { LOCALMSG }\n");
         Add("caf\xe9.ipt", "CHATSTR \"name\" == IF { LOCALMSG }\n");
         // Longer than a piece, its multi-byte characters and bytes that are
         // no UTF-8 across the pieces' ends.
@@ -121,8 +122,8 @@ protected:
         for (const char* folder : {"corpus", "regressions"})
             for (const fs::directory_entry& entry :
                  fs::directory_iterator(fs::path(QUORRIN_FUZZ_DIR) / folder))
-                m_scripts.push_back({entry.path().string(),
-                                     ExpectedCommands(ReadBytes(entry.path().string()))});
+                m_scripts.push_back(
+                    {entry.path().string(), ExpectedCommands(ReadBytes(entry.path().string()))});
         // Many chunks, on several threads; too many commands for the plain
         // reading of the rules, whose work grows with their square.
         std::string many;

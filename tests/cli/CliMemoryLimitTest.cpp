@@ -79,9 +79,9 @@ TEST(CliMemorySweep, EveryLimitGivesTheWholeListOrSaysMemoryRanOut)
         const char* name;
         std::vector<std::string> args;
     };
-    for (const Form& form : {Form{"plain", {script}}, Form{"-n", {"-n", script}},
-                             Form{"-o", {"-o", output, script}},
-                             Form{"-r", {"-r", "-c", dir / "tree"}}, Form{"many scripts", named}})
+    for (const Form& form :
+         {Form{"plain", {script}}, Form{"-n", {"-n", script}}, Form{"-o", {"-o", output, script}},
+          Form{"-r", {"-r", "-c", dir / "tree"}}, Form{"many scripts", named}})
     {
         const std::vector<std::string>& args = form.args;
         const bool saves = args.front() == "-o";

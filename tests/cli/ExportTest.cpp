@@ -457,10 +457,9 @@ TEST(CliOutput, OutputWithoutFileIsAUsageError)
     {
         const ProgramResult result = RunCommands({option});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(
-            result.err,
-            std::string("quorrin-commands: option '") + option +
-                "' needs a FILE\nusage: quorrin-commands [OPTION]... SCRIPT...\n");
+        EXPECT_EQ(result.err,
+                  std::string("quorrin-commands: option '") + option +
+                      "' needs a FILE\nusage: quorrin-commands [OPTION]... SCRIPT...\n");
     }
 }
 

@@ -164,8 +164,11 @@ std::string AccessList(uid_t named)
     {
         std::uint16_t tag, perm;
         std::uint32_t id;
-    } entries[] = {{kUserObj, kRw, ~0u},   {kUserNamed, kRw, named}, {kGroupObj, kNone, ~0u},
-                   {kMask, kRw, ~0u},      {kOther, kNone, ~0u}};
+    } entries[] = {{kUserObj, kRw, ~0u},
+                   {kUserNamed, kRw, named},
+                   {kGroupObj, kNone, ~0u},
+                   {kMask, kRw, ~0u},
+                   {kOther, kNone, ~0u}};
     std::string list(4, '\0');
     const std::uint32_t version = 2;
     std::memcpy(list.data(), &version, 4);
@@ -221,7 +224,7 @@ TEST(SavePermissions, ReplacedFileKeepsItsAccessListAndAttributes)
         const char* what;
         bool folderDefault; // the folder has a default access list
         bool exists;
-        bool listed;        // the earlier file has an access list and an attribute
+        bool listed; // the earlier file has an access list and an attribute
     } cases[] = {
         {"listed file", false, true, true},
         {"listed file, folder with a default list", true, true, true},

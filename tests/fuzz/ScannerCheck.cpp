@@ -225,8 +225,8 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
     const quorrin::NumberedListPrinter columnPrinter("s.ipt", {true, true});
     const quorrin::CountPrinter countPrinter("s.ipt");
     const quorrin::JsonListPrinter jsonPrinter(text, "s.ipt");
-    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter,
-                                                    &columnPrinter, &countPrinter, &jsonPrinter};
+    const quorrin::ListPrinter* const printers[] = {&plainPrinter, &numberedPrinter, &columnPrinter,
+                                                    &countPrinter, &jsonPrinter};
     const quorrin::ListPrinter& printer = *printers[static_cast<int>(form)];
     const ScanCollected scan = ScanCollect(text, printer, tuning);
     const std::string where = std::string(tuning.kernels->name) + ", chunks of " +

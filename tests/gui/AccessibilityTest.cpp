@@ -84,8 +84,8 @@ public:
     Reader(const TempDir& dir, const std::vector<std::string>& args) : m_out(dir / "records")
     {
         const std::string errors = dir / "errors";
-        std::vector<std::string> all = {QUORRIN_ACCESSIBILITY_READER,
-                                        std::to_string(::getpid()), m_out};
+        std::vector<std::string> all = {QUORRIN_ACCESSIBILITY_READER, std::to_string(::getpid()),
+                                        m_out};
         all.insert(all.end(), args.begin(), args.end());
         m_child = ::fork();
         if (m_child == 0)
@@ -93,6 +93,7 @@ public:
             const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
             std::vector<char*> argv;
+            argv.reserve(all.size() + 1);
             for (std::string& arg : all)
                 argv.push_back(arg.data());
             argv.push_back(nullptr);
@@ -141,7 +142,7 @@ private:
     {                                                                                              \
         const AccessibilityBus* bus = AccessibilityBus::Current();                                 \
         if (!bus || !bus->Running())                                                               \
-            GTEST_SKIP() << "no accessibility bus: " << (bus ? bus->Problem() : "none started");  \
+            GTEST_SKIP() << "no accessibility bus: " << (bus ? bus->Problem() : "none started");   \
     } while (false)
 
 #define SKIP_IF_NO_READER(reader, status)                                                          \
@@ -183,7 +184,9 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
     SKIP_WITHOUT_BUS();
     Frame().LoadScript(wxString::FromUTF8(m_dir.Write("accented.ipt", ScriptOf(5))));
     const wxString log = LogText();
-    ASSERT_NE(log.find(wxString::FromUTF8("caf\xC3\xA9\xE2\x90\x81" "3")), wxString::npos);
+    ASSERT_NE(log.find(wxString::FromUTF8("caf\xC3\xA9\xE2\x90\x81"
+                                          "3")),
+              wxString::npos);
     // The second command line selected, the caret at its end.
     const long selectStart = static_cast<long>(log.find("COMMAND>>", log.find("COMMAND>>") + 1));
     const long selectEnd = static_cast<long>(log.find('\n', selectStart)) + 1;
@@ -239,8 +242,7 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
 
     const auto [fileField, countField] = StatusTexts();
     EXPECT_EQ(countField, "5 commands");
-    const std::vector<std::string> fieldTexts = {fileField.utf8_string(),
-                                                 countField.utf8_string()};
+    const std::vector<std::string> fieldTexts = {fileField.utf8_string(), countField.utf8_string()};
     EXPECT_EQ(All(found, "field-role"), std::vector<std::string>(2, "label"));
     EXPECT_EQ(All(found, "field-name"), fieldTexts);
     EXPECT_EQ(All(found, "field-text"), fieldTexts);

@@ -4,10 +4,10 @@
 // either succeeds or makes that report. The loads run in forked copies of the
 // running application, so the limits and the loads touch only those copies.
 #include "MemoryLimit.h"
-#include "RunProgram.h"
 #include "DisplayText.h"
 #include "GeneratedScripts.h"
 #include "GuiTest.h"
+#include "RunProgram.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +155,6 @@ TEST(MemorySweep, EveryLimitGivesTheWholeLoadOrSaysTheScriptIsTooLarge)
     }
     EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
 }
-
 
 // The whole window under the limit, from the toolkit's start on, in a
 // program of its own: what the toolkit does lazily (loading fonts, starting

@@ -216,9 +216,9 @@ TEST_F(MenuCommands, LoadScansTheChosenFileAndShowsNameAndCount)
         EXPECT_EQ(seen.parent, &Frame());
         EXPECT_EQ(seen.message, "Select your quorrin");
 #ifdef __WXGTK__
-        EXPECT_EQ(seen.offered,
-                  (std::vector<std::string>{"Iptscrae files (*.ipt): quorrin.ipt UPPER.IPT Mixed.Ipt",
-                                            "Text files (*.txt): list.txt LIST.TXT"}));
+        EXPECT_EQ(seen.offered, (std::vector<std::string>{
+                                    "Iptscrae files (*.ipt): quorrin.ipt UPPER.IPT Mixed.Ipt",
+                                    "Text files (*.txt): list.txt LIST.TXT"}));
 #else
         EXPECT_EQ(seen.wildcard, "Iptscrae files (*.ipt)|*.ipt|Text files (*.txt)|*.txt");
 #endif

@@ -55,6 +55,7 @@ inline std::vector<std::string> CommandTexts(std::string_view script,
                                              const std::vector<quorrin::TriggerCommand>& commands)
 {
     std::vector<std::string> texts;
+    texts.reserve(commands.size());
     for (const quorrin::TriggerCommand& c : commands)
         texts.push_back(reference::Normalized(std::string(script.substr(c.offset, c.length))));
     return texts;

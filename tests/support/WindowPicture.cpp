@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 wxImage PictureOf(wxWindow* window)
@@ -27,7 +28,8 @@ wxImage PictureOf(wxWindow* window)
     for (int y = 0; y < gdk_pixbuf_get_height(pixels) && y < rect.height; ++y)
         for (int x = 0; x < gdk_pixbuf_get_width(pixels) && x < rect.width; ++x)
         {
-            const guchar* pixel = data + y * stride + x * channels;
+            const guchar* pixel = data + static_cast<std::ptrdiff_t>(y) * stride +
+                                  static_cast<std::ptrdiff_t>(x) * channels;
             image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
         }
     g_object_unref(pixels);

@@ -35,13 +35,19 @@ public:
 
     bool Found() const { return SUCCEEDED(m_result) && m_object; }
 
-    wxString Name(long child = CHILDID_SELF) const { return Text(&IAccessible::get_accName, child); }
+    wxString Name(long child = CHILDID_SELF) const
+    {
+        return Text(&IAccessible::get_accName, child);
+    }
     wxString Value(long child = CHILDID_SELF) const
     {
         return Text(&IAccessible::get_accValue, child);
     }
     long Role(long child = CHILDID_SELF) const { return Number(&IAccessible::get_accRole, child); }
-    long State(long child = CHILDID_SELF) const { return Number(&IAccessible::get_accState, child); }
+    long State(long child = CHILDID_SELF) const
+    {
+        return Number(&IAccessible::get_accState, child);
+    }
     long Children() const
     {
         long count = -1;
@@ -99,7 +105,7 @@ TEST(WindowsAccessibility, EachStatusFieldIsAChildNamedByItsText)
 {
     TempDir dir;
     Frame().LoadScript(wxString::FromUTF8(dir.Write("two.ipt", "CHATSTR \"a\" == IF\n"
-                                                              "CHATSTR \"b\" == IF LOCALMSG\n")));
+                                                               "CHATSTR \"b\" == IF LOCALMSG\n")));
     const ClientObject bar(Frame().GetStatusBar());
     ASSERT_TRUE(bar.Found());
     EXPECT_EQ(bar.Role(), ROLE_SYSTEM_STATUSBAR);
