@@ -94,14 +94,14 @@ public:
             return Take(ListOpened(kStandardInputName, loader, loader.OpenStandardInput(), false));
         if (m_options.recursive)
         {
-            const WalkResult walked = WalkScripts(argument, m_options.followLinks, *this);
-            if (walked != WalkResult::NotAFolder)
-                return walked == WalkResult::Walked;
+            const quorrin::WalkResult walked = WalkScripts(argument, m_options.followLinks, *this);
+            if (walked != quorrin::WalkResult::NotAFolder)
+                return walked == quorrin::WalkResult::Walked;
         }
         return Take(ListOpened(argument, loader, loader.Open(argument), false));
     }
 
-    bool Script(const quorrin::platform::Folder& folder, const std::string& name,
+    bool Script(const quorrin::WalkedFolder& folder, const std::string& name,
                 const std::string& path) override
     {
         quorrin::ScriptLoader loader;

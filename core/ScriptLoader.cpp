@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 #include "FileReading.h"
 #include "TestHooks.h"
+#include "WalkedFolder.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -116,11 +117,11 @@ ReadResult ScriptLoader::Open(const char* path)
     return Take(platform::OpenForReading(path, file), file);
 }
 
-ReadResult ScriptLoader::OpenIn(const platform::Folder& folder, const std::string& name,
+ReadResult ScriptLoader::OpenIn(const WalkedFolder& folder, const std::string& name,
                                 bool followLinks)
 {
     platform::File file;
-    return Take(platform::OpenForReadingIn(folder, name, followLinks, file), file);
+    return Take(platform::OpenForReadingIn(folder.folder, name, followLinks, file), file);
 }
 
 ReadResult ScriptLoader::Take(int openError, platform::File& file)

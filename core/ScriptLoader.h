@@ -23,8 +23,9 @@ namespace quorrin
 namespace platform
 {
 class File;
-struct Folder;
 } // namespace platform
+
+class WalkedFolder;
 
 enum class ReadStatus
 {
@@ -57,9 +58,9 @@ public:
     // kNotRegularFile for anything else that is no regular file, or the
     // system's reason (ENOENT, EACCES, ...).
     ReadResult Open(const char* path);
-    // The same for the file name in a folder opened to list (platform's
-    // OpenFolderToList); a link at name is followed only when followLinks.
-    ReadResult OpenIn(const platform::Folder& folder, const std::string& name, bool followLinks);
+    // The same for the file name in a folder being walked (FolderWalk); a
+    // link at name is followed only when followLinks.
+    ReadResult OpenIn(const WalkedFolder& folder, const std::string& name, bool followLinks);
     // Takes standard input as the script.
     ReadResult OpenStandardInput();
 

@@ -1,6 +1,7 @@
 // The operating system's calls that reading and saving a file need, and the
 // facts it knows about files; no choices of its own: what to do with a fact
-// is decided above, once for every platform (ScriptLoader, SafeFileWriter).
+// is decided above, once for every platform (ScriptLoader, SafeFileWriter,
+// FolderWalk).
 // One implementation file per platform (PosixPlatform.cpp, WindowsPlatform.cpp).
 //
 // Errors are errno values (ENOENT, EISDIR, ...); a platform whose own codes
