@@ -87,6 +87,12 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
         const ReadResult mapped = MapGrowing(file, size, mapping);
         if (mapped.status != ReadStatus::Ok)
             mapping = platform::MappedFile();
+        // A script that is not in memory yet is read in whole now, in order:
+        // the scan's threads would fetch their own parts at once, so from
+        // the disk out of order (a warm script's parts are mapped in by those
+        // threads, side by side).
+        else if (!platform::LooksResident(mapping.Data(), mapping.Size()))
+            platform::AdviseReadSoon(mapping.Data(), mapping.Size());
         // Not mapped here: read instead, from the size first taken.
         if (mapped.status != ReadStatus::ReadError)
             return mapped;

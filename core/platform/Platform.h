@@ -162,6 +162,11 @@ int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
 // contents or results.
 void AdviseReadSoon(const void* data, std::size_t size);
 
+// Whether the pages of bytes in memory (a mapped file's) look to be in
+// memory already, judged by a few of them; true where the system cannot
+// tell.
+bool LooksResident(const void* data, std::size_t size);
+
 // Advice that a buffer will be filled soon, whole: on systems that can, use
 // large pages for it. Changes no contents or results.
 void AdviseLargeBuffer(void* data, std::size_t size);

@@ -480,6 +480,26 @@ void AdviseReadSoon(const void* data, std::size_t size)
 #endif
 }
 
+bool LooksResident(const void* data, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    const std::uintptr_t page = PageSize();
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size - 1) & ~(page - 1);
+    // The first page, one in the middle and the last.
+    const std::uintptr_t samples[] = {begin, (begin + (last - begin) / 2) & ~(page - 1), last};
+    for (const std::uintptr_t at : samples)
+    {
+        unsigned char resident = 0;
+        if (::mincore(reinterpret_cast<void*>(at), page, &resident) != 0)
+            return true; // cannot tell
+        if ((resident & 1) == 0)
+            return false;
+    }
+    return true;
+}
+
 void AdviseLargeBuffer(void* data, std::size_t size)
 {
 #ifdef MADV_HUGEPAGE

@@ -279,6 +279,12 @@ void AdviseReadSoon(const void*, std::size_t)
     // Only mapped files would gain, and none are mapped.
 }
 
+bool LooksResident(const void*, std::size_t)
+{
+    // Nothing is mapped here, so nothing is to be fetched ahead.
+    return true;
+}
+
 void AdviseLargeBuffer(void*, std::size_t)
 {
     // Large pages need a privilege that programs are not given.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,6 +142,37 @@ TEST(ScriptLoader, EmptyFileLoadsAsNothing)
     ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
     EXPECT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
     EXPECT_EQ(loader.Bytes(), "");
+    EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
+}
+
+// A script whose pages are not in memory is fetched whole by the load and
+// reads as it is on the disk.
+TEST(ScriptLoader, ScriptNotInMemoryIsFetchedWholeAndReadsTheSame)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < std::size_t{4} << 20; ++i)
+        text += "ON OUTCHAT { IF CHATSTR == \"w" + std::to_string(i) + "\" THEN \"x\" SAY ENDIF }\r\n";
+    const std::string path = dir.Write("cold.ipt", text);
+    {
+        // Written out, so that its pages can be let go.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    quorrin::ScriptLoader loader;
+    ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+    quorrin::platform::File probe;
+    ASSERT_EQ(quorrin::platform::OpenForReading(path.c_str(), probe), 0);
+    quorrin::platform::MappedFile before;
+    ASSERT_EQ(quorrin::platform::MapForReading(probe, text.size(), before), 0);
+    if (quorrin::platform::LooksResident(before.Data(), before.Size()))
+        GTEST_SKIP() << "this file system keeps the pages in memory";
+    ASSERT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+    EXPECT_TRUE(quorrin::platform::LooksResident(loader.Bytes().data(), loader.Bytes().size()));
+    EXPECT_TRUE(loader.Bytes() == text);
     EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
 }
 
