@@ -30,8 +30,7 @@ bool Before(const WalkEntry& a, const WalkEntry& b)
         return order < 0;
     const auto after = [](const WalkEntry& e, std::size_t at) {
         return at < e.name.size() ? static_cast<unsigned char>(e.name[at])
-                                  : (e.folder ? static_cast<unsigned char>(kPathSeparator)
-                                              : -1);
+                                  : (e.folder ? static_cast<unsigned char>(kPathSeparator) : -1);
     };
     return after(a, common) < after(b, common);
 }
@@ -76,8 +75,7 @@ private:
 
 } // namespace
 
-quorrin::WalkResult WalkScripts(const std::string& root, bool followLinks,
-                                ScriptVisitor& visitor)
+quorrin::WalkResult WalkScripts(const std::string& root, bool followLinks, ScriptVisitor& visitor)
 {
     ScriptWalk walk(visitor);
     return quorrin::WalkFolders(root, followLinks, walk);

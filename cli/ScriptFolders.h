@@ -24,7 +24,6 @@ public:
 
 // Walks the folder root as WalkFolders does; NotAFolder: take it as a
 // script. Throws std::bad_alloc.
-quorrin::WalkResult WalkScripts(const std::string& root, bool followLinks,
-                                ScriptVisitor& visitor);
+quorrin::WalkResult WalkScripts(const std::string& root, bool followLinks, ScriptVisitor& visitor);
 
 #endif

@@ -141,23 +141,23 @@ private:
     int List(Level& level)
     {
         const platform::Folder& folder = level.walked.folder;
-        const int error = platform::ListFolder(folder, [&](const char* name, bool known,
-                                                           platform::FileKind kind) {
-            using Kind = platform::FileKind;
-            int unknown = 0;
-            if (!known || (kind == Kind::Link && m_followLinks))
-            {
-                platform::FileFacts facts;
-                unknown = platform::ExamineIn(folder, name, m_followLinks, facts);
-                // Gone since listed, or a link that leads nowhere.
-                if (unknown == ENOENT)
-                    return;
-                kind = facts.kind;
-            }
-            if (unknown || kind == Kind::Folder ||
-                (kind == Kind::Regular && m_visitor.Wanted(name)))
-                level.entries.push_back({name, kind == Kind::Folder, unknown});
-        });
+        const int error = platform::ListFolder(
+            folder, [&](const char* name, bool known, platform::FileKind kind) {
+                using Kind = platform::FileKind;
+                int unknown = 0;
+                if (!known || (kind == Kind::Link && m_followLinks))
+                {
+                    platform::FileFacts facts;
+                    unknown = platform::ExamineIn(folder, name, m_followLinks, facts);
+                    // Gone since listed, or a link that leads nowhere.
+                    if (unknown == ENOENT)
+                        return;
+                    kind = facts.kind;
+                }
+                if (unknown || kind == Kind::Folder ||
+                    (kind == Kind::Regular && m_visitor.Wanted(name)))
+                    level.entries.push_back({name, kind == Kind::Folder, unknown});
+            });
         m_visitor.Order(level.entries);
         return error;
     }
