@@ -1,6 +1,6 @@
 #include "CommandLineAnswer.h"
 
-#include "platform/Console.h"
+#include "TextOutput.h"
 
 #include <cstdio>
 #include <string_view>
@@ -14,12 +14,11 @@ void ShowAnswer(const wxString& text, bool error)
     wxString shown = text;
     if (!shown.EndsWith("\n"))
         shown += '\n';
-    if (quorrin::platform::ReachStartingConsole())
+    if (quorrin::ReachStartingConsole())
     {
         std::FILE* const stream = error ? stderr : stdout;
         const wxScopedCharBuffer utf8 = shown.utf8_str();
-        static_cast<void>(
-            quorrin::platform::WriteText(stream, std::string_view(utf8.data(), utf8.length())));
+        static_cast<void>(quorrin::WriteText(stream, std::string_view(utf8.data(), utf8.length())));
         static_cast<void>(std::fflush(stream));
         return;
     }

@@ -6,7 +6,7 @@
 
 #include "Options.h"
 
-#include "platform/Console.h"
+#include "TextOutput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +19,8 @@
 inline void ReportLine(std::initializer_list<std::string_view> pieces)
 {
     for (const std::string_view piece : pieces)
-        static_cast<void>(quorrin::platform::WriteText(stderr, piece));
-    static_cast<void>(quorrin::platform::WriteText(stderr, "\n"));
+        static_cast<void>(quorrin::WriteText(stderr, piece));
+    static_cast<void>(quorrin::WriteText(stderr, "\n"));
 }
 
 inline void ReportFailure(std::string_view file, std::string_view reason)

@@ -1,7 +1,7 @@
 #include "StdoutSink.h"
 
 #include "Report.h"
-#include "platform/Console.h"
+#include "TextOutput.h"
 
 #include <cstdio>
 
@@ -54,7 +54,7 @@ bool StdoutSink::End()
 
 bool StdoutSink::Write(std::string_view text)
 {
-    if (!quorrin::platform::WriteText(stdout, text))
+    if (!quorrin::WriteText(stdout, text))
     {
         ReportWriteError();
         m_failed = true;

@@ -9,7 +9,7 @@
 
 #include "CommandListText.h"
 #include "FailureReason.h"
-#include "platform/Console.h"
+#include "TextOutput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +41,7 @@ std::terminate_handler g_usualTerminate = nullptr;
 // as it is for a list.
 int Print(const std::string& text)
 {
-    if (!quorrin::platform::WriteText(stdout, text) || std::fflush(stdout) != 0)
+    if (!quorrin::WriteText(stdout, text) || std::fflush(stdout) != 0)
     {
         ReportWriteError();
         return 2;
@@ -68,7 +68,7 @@ int Run(int argc, char** argv)
                      quorrin::kLicenceNotice);
     case Options::Action::UsageError:
         ReportFailure(options.error);
-        quorrin::platform::WriteText(stderr, kUsage);
+        quorrin::WriteText(stderr, kUsage);
         return 2;
     case Options::Action::List:
         break;

@@ -146,7 +146,8 @@ TEST(ScriptLoader, EmptyFileLoadsAsNothing)
 }
 
 // A script whose pages are not in memory is fetched whole by the load and
-// reads as it is on the disk.
+// reads as it is on the disk. Windows reads scripts rather than mapping them.
+#ifndef _WIN32
 TEST(ScriptLoader, ScriptNotInMemoryIsFetchedWholeAndReadsTheSame)
 {
     TempDir dir;
@@ -175,5 +176,6 @@ TEST(ScriptLoader, ScriptNotInMemoryIsFetchedWholeAndReadsTheSame)
     EXPECT_TRUE(loader.Bytes() == text);
     EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
 }
+#endif
 
 } // namespace

@@ -1,0 +1,18 @@
+#include "TextOutput.h"
+
+#include "platform/Console.h"
+
+namespace quorrin
+{
+
+bool WriteText(std::FILE* stream, std::string_view utf8)
+{
+    return platform::WriteText(stream, utf8);
+}
+
+bool ReachStartingConsole()
+{
+    return platform::ReachStartingConsole();
+}
+
+} // namespace quorrin
