@@ -40,13 +40,14 @@ bool CommandEnumApp::OnInit()
                                    wxWindow::FromDIP(wxSize(310, 280), nullptr));
     m_frame->Show(true);
 
-    auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, m_frame->FromDIP(wxSize(315, 280)),
-                              wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    auto* panel = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition,
+                              m_frame->FromDIP(wxSize(315, 280)), wxTAB_TRAVERSAL | wxNO_BORDER,
+                              "panel");
     g_logWindow = new LogWindow(panel, wxID_ANY, panel->FromDIP(wxPoint(10, 10)),
                                 panel->FromDIP(wxSize(280, 160)), "Log Window");
-    g_inputControl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, panel->FromDIP(wxPoint(10, 180)),
-                                    panel->FromDIP(wxSize(280, 20)), wxTE_PROCESS_ENTER,
-                                    wxDefaultValidator, "input control");
+    g_inputControl = new wxTextCtrl(
+        panel, wxID_ANY, wxEmptyString, panel->FromDIP(wxPoint(10, 180)),
+        panel->FromDIP(wxSize(280, 20)), wxTE_PROCESS_ENTER, wxDefaultValidator, "input control");
     // The text controls would refuse a file dropped on them (the log takes
     // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));

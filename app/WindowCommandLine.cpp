@@ -29,7 +29,7 @@ WindowCommandLine::WindowCommandLine(int argc, wxChar** argv)
         const wxString word = argv[i];
         inOptions = inOptions && word != "--";
         words.push_back(inOptions && i > 0 && (word == "/?" || word.Lower() == "/h") ? "--help"
-                                                                                    : word);
+                                                                                     : word);
     }
     std::vector<wxChar*> pointers;
     for (wxString& word : words)

@@ -215,8 +215,8 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
 
 } // namespace
 
-char* JsonStringText(std::string_view text, std::size_t from, std::size_t to,
-                     bool spacedLineBreaks, char* out, bool* replaced)
+char* JsonStringText(std::string_view text, std::size_t from, std::size_t to, bool spacedLineBreaks,
+                     char* out, bool* replaced)
 {
     Writer writer{out};
     WalkJsonText(text, from, to, spacedLineBreaks, writer);
@@ -273,8 +273,8 @@ char* Base64(std::string_view bytes, char* out)
     }
     if (left > 0)
     {
-        const std::uint32_t group =
-            (std::uint32_t{p[0]} << 16) | (left == 2 ? std::uint32_t{p[1]} << 8 : 0);
+        const std::uint32_t group = (std::uint32_t{p[0]} << 16) |
+                                    (left == 2 ? std::uint32_t{p[1]} << 8 : 0);
         *out++ = kDigits[group >> 18];
         *out++ = kDigits[(group >> 12) & 63];
         *out++ = left == 2 ? kDigits[(group >> 6) & 63] : '=';

@@ -22,8 +22,8 @@ inline constexpr std::size_t kJsonBytesPerByte = 6;
 // are left to that one. So consecutive ranges write what one range over
 // them would, wherever they are cut (but between CR and LF). replaced, when
 // given, tells whether a U+FFFD stands for bytes that are no UTF-8.
-char* JsonStringText(std::string_view text, std::size_t from, std::size_t to,
-                     bool spacedLineBreaks, char* out, bool* replaced = nullptr);
+char* JsonStringText(std::string_view text, std::size_t from, std::size_t to, bool spacedLineBreaks,
+                     char* out, bool* replaced = nullptr);
 
 // What JsonStringText writes, counted.
 std::size_t JsonStringTextSize(std::string_view text, std::size_t from, std::size_t to,

@@ -107,7 +107,9 @@ char* Put(std::string_view text, char* out)
 } // namespace
 
 JsonListPrinter::JsonListPrinter(std::string_view script, std::string_view scriptName)
-    : m_script(script), m_file(FileMembers(scriptName)), m_fileText(m_file)
+    : m_script(script),
+      m_file(FileMembers(scriptName)),
+      m_fileText(m_file)
 {
 }
 
@@ -200,7 +202,8 @@ CountPrinter::CountPrinter(std::string_view scriptName, bool named)
 }
 
 CountPrinter::CountPrinter(std::string lead, std::string end)
-    : m_lead(std::move(lead)), m_end(std::move(end))
+    : m_lead(std::move(lead)),
+      m_end(std::move(end))
 {
 }
 

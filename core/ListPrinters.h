@@ -173,8 +173,7 @@ public:
                              std::size_t count, char* out, std::size_t room,
                              std::size_t* ends) const final;
     char* Head(const TriggerCommand& command, char* out) const final;
-    char* Body(std::string_view script, std::size_t from, std::size_t size,
-               char* out) const final;
+    char* Body(std::string_view script, std::size_t from, std::size_t size, char* out) const final;
     char* Tail(const TriggerCommand& command, char* out) const final;
     bool GivesRawBytes(const TriggerCommand& command) const final;
     char* RawHead(const TriggerCommand& command, char* out) const final;
@@ -186,7 +185,7 @@ private:
     static constexpr std::size_t kDigits = 24;
 
     const std::string_view m_script;
-    const std::string m_file; // {"file":"…" and its bytes where need be
+    const std::string m_file;   // {"file":"…" and its bytes where need be
     const ShortText m_fileText; // m_file, to copy
 };
 

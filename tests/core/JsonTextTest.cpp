@@ -26,10 +26,11 @@ std::string Written(const std::string& text, std::size_t from, std::size_t to, b
 // make one range at a time (never cut between CR and LF).
 TEST(JsonText, WholeRangesWriteWhatTheirBytesWriteOneByOne)
 {
-    const std::vector<std::string> pieces = {"a", "Bc", "defghij", "klmnopqrstu", "\"", "\\",
-                                             "\t", "\x01", "\x1f", "\r\n", "\r", "\n",
-                                             "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                             "\xFF", "\xC3", "\xE2\x82", "\x80", " "};
+    const std::vector<std::string> pieces = {
+        "a",    "Bc",   "defghij",  "klmnopqrstu",  "\"",
+        "\\",   "\t",   "\x01",     "\x1f",         "\r\n",
+        "\r",   "\n",   "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "\xFF", "\xC3", "\xE2\x82", "\x80",         " "};
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round)
     {
@@ -45,16 +46,17 @@ TEST(JsonText, WholeRangesWriteWhatTheirBytesWriteOneByOne)
             bool anyReplaced = false;
             for (std::size_t at = 0; at < text.size();)
             {
-                const std::size_t next =
-                    text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2
-                                                                                    : at + 1;
+                const std::size_t next = text[at] == '\r' && at + 1 < text.size() &&
+                                                 text[at + 1] == '\n'
+                                             ? at + 2
+                                             : at + 1;
                 bool replaced = false;
                 pieceByPiece += Written(text, at, next, spaced, &replaced);
                 anyReplaced = anyReplaced || replaced;
                 at = next;
             }
-            ASSERT_EQ(whole, pieceByPiece) << "text of " << text.size() << " bytes, round "
-                                           << round << (spaced ? ", spaced" : "");
+            ASSERT_EQ(whole, pieceByPiece) << "text of " << text.size() << " bytes, round " << round
+                                           << (spaced ? ", spaced" : "");
             ASSERT_EQ(wholeReplaced, anyReplaced);
         }
     }

@@ -14,10 +14,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -153,14 +153,15 @@ TEST(ScriptLoader, ScriptNotInMemoryIsFetchedWholeAndReadsTheSame)
     TempDir dir;
     std::string text;
     for (int i = 0; text.size() < std::size_t{4} << 20; ++i)
-        text += "ON OUTCHAT { IF CHATSTR == \"w" + std::to_string(i) + "\" THEN \"x\" SAY ENDIF }\r\n";
+        text += "ON OUTCHAT { IF CHATSTR == \"w" + std::to_string(i) +
+                "\" THEN \"x\" SAY ENDIF }\r\n";
     const std::string path = dir.Write("cold.ipt", text);
     {
         // Written out, so that its pages can be let go.
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ASSERT_EQ(::fdatasync(fd), 0);
+        static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
         ::close(fd);
     }
     quorrin::ScriptLoader loader;

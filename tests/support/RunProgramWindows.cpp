@@ -91,8 +91,8 @@ std::string Utf8(const std::wstring& wide)
     std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
                                                                     nullptr, 0, nullptr, nullptr)),
                      '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()),
+                          nullptr, nullptr);
     return utf8;
 }
 
@@ -280,8 +280,7 @@ BOOL CALLBACK ReadAndCloseBox(HWND window, LPARAM lparam)
     wchar_t kind[32] = {};
     ::GetWindowThreadProcessId(window, &process);
     ::GetClassNameW(window, kind, 32);
-    if (process == boxes->process && ::IsWindowVisible(window) &&
-        std::wstring(kind) == L"#32770" &&
+    if (process == boxes->process && ::IsWindowVisible(window) && std::wstring(kind) == L"#32770" &&
         std::find(boxes->closed.begin(), boxes->closed.end(), window) == boxes->closed.end())
     {
         boxes->closed.push_back(window);
@@ -336,9 +335,8 @@ ProgramResult RunProgramWithoutConsole(const std::string& program,
                           DETACHED_PROCESS, nullptr, nullptr, &startup, &child))
         return result;
     Boxes boxes{child.dwProcessId, std::string(), {}};
-    result.exitCode = Finish(child, [&boxes] {
-        ::EnumWindows(ReadAndCloseBox, reinterpret_cast<LPARAM>(&boxes));
-    });
+    result.exitCode = Finish(
+        child, [&boxes] { ::EnumWindows(ReadAndCloseBox, reinterpret_cast<LPARAM>(&boxes)); });
     result.out = boxes.shown;
     return result;
 }

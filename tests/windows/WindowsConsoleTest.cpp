@@ -21,8 +21,8 @@ TEST(Console, NamesShowAsTheyAreInAnyCodePage)
     const std::string japanese = dir.Write("\xe6\x97\xa5\xe6\x9c\xac.ipt",
                                            "CHATSTR \"\xe3\x81\x93\" == IF LOCALMSG\n");
     const std::string missing = dir / "\xe6\x97\xa5\xe6\x9c\xac missing.ipt";
-    const ProgramResult run =
-        RunProgramInConsole(CommandsProgram(), {"-n", french, japanese, missing}, false);
+    const ProgramResult run = RunProgramInConsole(CommandsProgram(),
+                                                  {"-n", french, japanese, missing}, false);
     EXPECT_EQ(run.out, french + ":1: CHATSTR \"caf\xc3\xa9\" == IF\n" + japanese +
                            ":1: CHATSTR \"\xe3\x81\x93\" == IF\n"
                            "quorrin-commands: " +

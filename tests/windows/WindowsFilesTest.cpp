@@ -1,7 +1,7 @@
 // Files on Windows: Unicode names through quorrin-commands' UTF-16 command
-// line, paths longer than MAX_PATH, what is read (only disk files, shared with an editor that holds the
-// script open), CR LF line ends, and saves that fail without touching the
-// earlier file or leaving one behind.
+// line, paths longer than MAX_PATH, what is read (only disk files, shared with an editor that holds
+// the script open), CR LF line ends, and saves that fail without touching the earlier file or
+// leaving one behind.
 #include "Paths.h"
 #include "RunProgram.h"
 #include "SafeFileWriter.h"
@@ -96,8 +96,8 @@ TEST(WindowsPaths, PathsPastMaxPathReadAndSave)
         ASSERT_TRUE(::CreateDirectoryW(Wide("\\\\?\\" + folder).c_str(), nullptr)) << folder;
     }
     const std::string script = folder + "\\long.ipt";
-    const HANDLE file = ::CreateFileW(Wide("\\\\?\\" + script).c_str(), GENERIC_WRITE, 0,
-                                      nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file = ::CreateFileW(Wide("\\\\?\\" + script).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     ::WriteFile(file, kScript, sizeof kScript - 1, &written, nullptr);

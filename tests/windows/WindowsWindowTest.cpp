@@ -76,7 +76,7 @@ TEST(Scaling, LayoutScalesAsAWhole)
 {
     if (const char* dpi = std::getenv("QUORRIN_TEST_DPI"))
     {
-        EXPECT_EQ(Frame().GetDPI().y, std::atoi(dpi));
+        EXPECT_EQ(Frame().GetDPI().y, std::strtol(dpi, nullptr, 10));
     }
     EXPECT_EQ(Frame().GetSize(), Frame().FromDIP(wxSize(310, 280)));
     EXPECT_EQ(g_logWindow->GetRect(),
