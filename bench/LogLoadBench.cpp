@@ -618,7 +618,7 @@ int Measure(CommandEnumApp& app, const Options& options)
     return run.Print(script);
 }
 
-bool ParseOptions(int argc, char** argv, Options& options)
+bool ReadBenchArguments(int argc, char** argv, Options& options)
 {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i)
@@ -648,7 +648,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options))
+    if (!ReadBenchArguments(argc, argv, options))
     {
         std::fputs(
             "usage: quorrin-log-bench [dense|sparse|nomsg MIB | SCRIPT] [--quit-during-load]\n",
