@@ -174,6 +174,10 @@ void AdviseLargeBuffer(void* data, std::size_t size);
 // The number of processors this process may run on, at least 1.
 unsigned UsableProcessors();
 
+// The process's soft limit on address space in bytes; UINT64_MAX where
+// there is none (always on Windows, which sets no such limit).
+std::uint64_t AddressSpaceLimit();
+
 // Saving.
 
 // The text of the symbolic link at path, as the link holds it. 0 or the

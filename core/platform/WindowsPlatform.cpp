@@ -299,6 +299,11 @@ unsigned UsableProcessors()
     return 1;
 }
 
+std::uint64_t AddressSpaceLimit()
+{
+    return UINT64_MAX;
+}
+
 // A symbolic link in a save's place is replaced like a file, as Windows' own
 // programs do when they save: none is reported.
 int ReadLink(const char*, std::string&)
