@@ -1,6 +1,10 @@
 #include "ToolkitProcess.h"
 
+#include "ProcessLimits.h"
+#include "TextOutput.h"
+
 #include <cstdlib>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -22,4 +26,20 @@ void PrepareProcessForToolkit()
     // The scanner's threads ask for no memory while they run.
     ::mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+bool ToolkitHasRoom()
+{
+    const std::uint64_t limit = quorrin::AddressSpaceLimit();
+    if (limit >= kToolkitAddressSpace)
+        return true;
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    // ulimit -v counts KiB.
+    const std::string text = "quorrin-enumerator: an address-space limit of " +
+                             std::to_string(limit / kMiB) +
+                             " MiB is too small to start the window, which needs " +
+                             std::to_string(kToolkitAddressSpace / kMiB) + " MiB (ulimit -v " +
+                             std::to_string(kToolkitAddressSpace / 1024) + ")\n";
+    static_cast<void>(quorrin::WriteText(stderr, text));
+    return false;
 }

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     const WindowCommandLine commandLine(arguments.Count(), arguments.Values());
     if (commandLine.GetExitStatus() >= 0)
         return commandLine.GetExitStatus();
+    if (!ToolkitHasRoom())
+        return 2;
     wxApp::SetInstance(new CommandEnumApp(commandLine));
     return wxEntry(arguments.Count(), arguments.Values());
 }

@@ -9,13 +9,16 @@
 #include "GuiTest.h"
 #include "RunProgram.h"
 #include "TestFiles.h"
+#include "ToolkitProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/evtloop.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -242,6 +245,55 @@ TEST(MemorySweep, FromTheLimitTheWindowStartsAtEveryLoadEndsWholeOrSaysTheScript
             << ", errors " << outcome.result.err.substr(0, 600);
     }
     EXPECT_GT(reports, 0) << "no limit of the sweep was too small: it tried nothing";
+}
+
+// The program itself under a limit too small for the toolkit's start-up:
+// it says so and ends before the toolkit starts, so that no display is
+// needed, instead of GLib ending it without a word. From the figure it
+// names on, it leaves the start to the toolkit (which, with no display,
+// fails in its own way).
+TEST(WindowUnderLimit, TooSmallToStartTheToolkitIsSaidAndEndsWithTwo)
+{
+#ifdef QUORRIN_TESTS_ASAN
+    GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+    const std::string said = "quorrin-enumerator: an address-space limit of ";
+    const std::string needs = " MiB is too small to start the window, which needs 100 MiB "
+                              "(ulimit -v 102400)\n";
+    struct Case
+    {
+        rlim_t limit;
+        bool display;
+        bool refused;
+    };
+    const Case cases[] = {
+        {64 * kMiB, true, true},
+        {64 * kMiB, false, true},
+        {kToolkitAddressSpace - 1, true, true},
+        {kToolkitAddressSpace, false, false},
+    };
+    TempDir dir;
+    const std::string script = dir.Write("tiny.ipt", "CHATSTR \"hi\" == IF LOCALMSG\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.display ? "" : " without a display"));
+        const ProgramResult r = RunProgram(QUORRIN_ENUMERATOR, {script}, [&c] {
+            // A window that started after all is ended by then.
+            ::alarm(60);
+            if (!c.display)
+                ::unsetenv("DISPLAY");
+            const rlimit rl{c.limit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &rl);
+        });
+        if (c.refused)
+        {
+            EXPECT_EQ(r.exitCode, 2) << "signal " << r.signal << ", errors " << r.err;
+            EXPECT_EQ(r.err, said + std::to_string(c.limit / kMiB) + needs);
+            EXPECT_EQ(r.out, "");
+        }
+        else
+            EXPECT_EQ(r.err.find(said), std::string::npos) << r.err;
+    }
 }
 
 } // namespace
