@@ -35,6 +35,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& input);
 
+// Runs program with args, its standard output a pipe whose reader takes the
+// first line (out) and then quits, as `| head -1` does; prepare as above
+// (POSIX only).
+ProgramResult RunProgramIntoQuittingReader(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::function<void()>& prepare = {});
+
 #ifdef _WIN32
 // Windows: runs program as typed at a command prompt, in a console made for
 // it (this process's own, in code page 437, which holds few of Unicode's

@@ -24,6 +24,34 @@ std::string Slurp(std::FILE* file)
     return bytes;
 }
 
+// For the child: runs program with args in its place.
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+#ifdef QUORRIN_PROGRAM_EMULATOR
+    // A cross-built program of ours runs under the emulator that runs
+    // the tests; the machine's own (grep, python3) as they are.
+    static char emulator[] = QUORRIN_PROGRAM_EMULATOR;
+    if (program.rfind(QUORRIN_BUILT_PROGRAMS, 0) == 0)
+        for (char* word = std::strtok(emulator, "|"); word; word = std::strtok(nullptr, "|"))
+            argv.push_back(word);
+#endif
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+void TakeEnding(int status, ProgramResult& result)
+{
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+}
+
 } // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -44,21 +72,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         ::dup2(::fileno(err), STDERR_FILENO);
         if (prepare)
             prepare();
-        std::vector<char*> argv;
-#ifdef QUORRIN_PROGRAM_EMULATOR
-        // A cross-built program of ours runs under the emulator that runs
-        // the tests; the machine's own (grep, python3) as they are.
-        static char emulator[] = QUORRIN_PROGRAM_EMULATOR;
-        if (program.rfind(QUORRIN_BUILT_PROGRAMS, 0) == 0)
-            for (char* word = std::strtok(emulator, "|"); word; word = std::strtok(nullptr, "|"))
-                argv.push_back(word);
-#endif
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        Exec(program, args);
     }
     int status = 0;
     bool ended = false;
@@ -71,12 +85,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         ::kill(child, SIGCONT);
     }
     if (ended)
-    {
-        if (WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            result.signal = WTERMSIG(status);
-    }
+        TakeEnding(status, result);
     result.out = Slurp(out);
     result.err = Slurp(err);
     return result;
@@ -91,4 +100,35 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
             ::_exit(127);
         ::close(fd);
     });
+}
+
+ProgramResult RunProgramIntoQuittingReader(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::function<void()>& prepare)
+{
+    ProgramResult result;
+    std::FILE* err = std::tmpfile();
+    int pipeFds[2];
+    if (!err || ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return result;
+    static_cast<void>(std::fflush(nullptr));
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        if (prepare)
+            prepare();
+        Exec(program, args);
+    }
+    ::close(pipeFds[1]);
+    char byte = 0;
+    while (child > 0 && byte != '\n' && ::read(pipeFds[0], &byte, 1) == 1)
+        result.out += byte;
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        TakeEnding(status, result);
+    result.err = Slurp(err);
+    return result;
 }

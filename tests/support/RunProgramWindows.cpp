@@ -189,6 +189,47 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
     return result;
 }
 
+ProgramResult RunProgramIntoQuittingReader(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const std::function<void()>& prepare)
+{
+    ProgramResult result;
+    if (prepare)
+        return result;
+    SECURITY_ATTRIBUTES inherit = Inheritable();
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    HANDLE writer = INVALID_HANDLE_VALUE;
+    const HANDLE input = OpenInput("NUL");
+    const HANDLE err = OutputFile();
+    if (!::CreatePipe(&reader, &writer, &inherit, 0) || input == INVALID_HANDLE_VALUE ||
+        err == INVALID_HANDLE_VALUE)
+        return result;
+    // Only the child's end is to be inherited.
+    ::SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring path = Wide(program);
+    std::wstring line = CommandLine(program, args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = writer;
+    startup.hStdError = err;
+    PROCESS_INFORMATION child{};
+    const bool started = ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &child);
+    ::CloseHandle(writer);
+    ::CloseHandle(input);
+    char byte = 0;
+    DWORD got = 0;
+    while (started && byte != '\n' && ::ReadFile(reader, &byte, 1, &got, nullptr) && got == 1)
+        result.out += byte;
+    ::CloseHandle(reader);
+    if (started)
+        result.exitCode = Finish(child);
+    result.err = Slurp(err);
+    return result;
+}
+
 ProgramResult RunProgramInConsole(const std::string& program, const std::vector<std::string>& args,
                                   bool windowProgram)
 {
