@@ -10,9 +10,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+
+// What a POSIX shell shows for a program that SIGPIPE ended: 128 + 13.
+inline constexpr int kReaderQuitStatus = 141;
 
 // Writes the pieces as one line on standard error (on a console, so that
 // every name shows as it is).
@@ -35,8 +39,17 @@ inline void ReportFailure(std::string_view reason)
 }
 
 // Standard output could not take what was written to it; errno tells why.
+// A reader that has quit (EPIPE) is no failure to report: on POSIX systems
+// SIGPIPE ends the run before the write returns (unless it is ignored, and
+// then it is reported as grep reports it); Windows has no such signal, so
+// the run ends here in its place, quietly, with the status a POSIX shell
+// shows for a program that SIGPIPE ended.
 inline void ReportWriteError()
 {
+#ifdef _WIN32
+    if (errno == EPIPE)
+        std::_Exit(kReaderQuitStatus);
+#endif
     const char* const reason = std::strerror(errno);
     ReportLine({kProgram, ": write error: ", reason});
 }

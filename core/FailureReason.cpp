@@ -12,6 +12,8 @@ std::string_view FailureReason(int error)
     {
     case ENOMEM:
         return "script too large for memory";
+    case ETXTBSY:
+        return "in use by another program";
     case kChangedWhileRead:
         return "changed while being read";
     case kNotRegularFile:

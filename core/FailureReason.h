@@ -19,8 +19,10 @@ inline constexpr int kStandardErrorClosed = -5;
 
 // The reason for a failure with error, in words for the user: ENOMEM is the
 // script being too large for memory, whether it was loading, scanning or
-// saving. Allocates nothing, so that it serves when memory has run out; the
-// words stay valid until the next call.
+// saving; ETXTBSY a file that another program holds open so that it can be
+// neither written nor replaced now (a sharing violation on Windows, a
+// program running from it on Linux). Allocates nothing, so that it serves when memory has run out;
+// the words stay valid until the next call.
 std::string_view FailureReason(int error);
 
 } // namespace quorrin

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using quorrin::SaveFile;
@@ -449,6 +453,45 @@ TEST(CliOutput, SaveToAClosedStandardOutputSaysSo)
                   "quorrin-commands: " + std::string(path) + ": standard output is closed\n");
         EXPECT_EQ(ReadBytes(script), kScript);
     }
+}
+
+// A file with a second name is rewritten in place; while a program runs
+// from it, the system lets nobody write it (ETXTBSY), and the words say why.
+TEST(CliOutput, AFileARunningProgramHoldsIsSaidToBeInUse)
+{
+    TempDir dir;
+    const std::string script = dir.Write("quorrin.ipt", kScript);
+    const std::string program = dir / "program";
+    fs::copy_file("/bin/sleep", program);
+    ASSERT_EQ(::link(program.c_str(), (dir / "other name").c_str()), 0);
+    const std::string earlier = ReadBytes(program);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::execl(program.c_str(), "program", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Once it runs from the file.
+    bool busy = false;
+    for (int i = 0; i < 500 && !busy; ++i)
+    {
+        const int fd = ::open(program.c_str(), O_WRONLY | O_CLOEXEC);
+        busy = fd < 0 && errno == ETXTBSY;
+        if (fd >= 0)
+            ::close(fd);
+        else
+            ::usleep(10000);
+    }
+    const ProgramResult result = busy ? RunCommands({"-o", program, script}) : ProgramResult();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!busy)
+        GTEST_SKIP() << "this system lets a running program's file be written";
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "quorrin-commands: " + program + ": in use by another program\n");
+    EXPECT_EQ(ReadBytes(program), earlier);
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{"other name", "program", "quorrin.ipt"}));
 }
 
 TEST(CliOutput, OutputWithoutFileIsAUsageError)
