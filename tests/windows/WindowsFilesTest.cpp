@@ -259,7 +259,7 @@ TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
         int error;
     };
     const Case cases[] = {
-        {"held open", "", true, false, quorrin::SaveStatus::WriteError, EACCES},
+        {"held open", "", true, false, quorrin::SaveStatus::WriteError, ETXTBSY},
         {"read-only", "", false, true, quorrin::SaveStatus::OpenError, EACCES},
         {"a folder", ".", false, false, quorrin::SaveStatus::OpenError, EISDIR},
         {"in a missing folder", "gone/list.txt", false, false, quorrin::SaveStatus::OpenError,
@@ -286,6 +286,49 @@ TEST(WindowsSaving, FailureKeepsTheEarlierFileAndLeavesNothing)
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(ReadBytes(kept), earlier);
         EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"list.txt"});
+    }
+}
+
+// Another program holds the target open, so that Windows lets nobody
+// replace it (or, with other names, open it to be rewritten): the words say
+// it is in use, not that access is denied, and nothing changes.
+TEST(WindowsSaving, AFileAnotherProgramHoldsOpenIsSaidToBeInUse)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD share; // what the holder lets others do
+        bool otherName;
+    };
+    const Case cases[] = {
+        {"shared with nobody", 0, false},
+        {"shared for reading", FILE_SHARE_READ, false},
+        {"shared with nobody, with another name", 0, true},
+        {"shared for reading, with another name", FILE_SHARE_READ, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string script = dir.Write("q.ipt", kScript);
+        const std::string earlier = "earlier\r\n";
+        const std::string target = dir.Write("list.txt", earlier);
+        if (c.otherName)
+        {
+            ASSERT_TRUE(
+                ::CreateHardLinkW(Wide(dir / "other.txt").c_str(), Wide(target).c_str(), nullptr));
+        }
+        std::optional<HeldOpen> holder;
+        holder.emplace(target, GENERIC_READ, c.share);
+        const ProgramResult r = RunProgram(CommandsProgram(), {"-o", target, script});
+        holder.reset();
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err,
+                  AsWritten("quorrin-commands: " + target + ": in use by another program\n"));
+        EXPECT_EQ(ReadBytes(target), earlier);
+        EXPECT_EQ(NamesIn(dir), c.otherName
+                                    ? (std::vector<std::string>{"list.txt", "other.txt", "q.ipt"})
+                                    : (std::vector<std::string>{"list.txt", "q.ipt"}));
     }
 }
 
