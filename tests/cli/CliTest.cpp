@@ -106,11 +106,11 @@ TEST(Cli, HelpAndVersion)
                   "There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
-// A list into a pipe whose reader quits after one line, as `| head -1`
-// leaves it: the run ends there without a word, as other programs end, by
-// SIGPIPE on POSIX systems; on Windows, which has no such signal, with the
-// status a POSIX shell shows for one, 141. Where SIGPIPE is ignored, the
-// write fails as any other.
+// A list into a pipe whose reader quits, after one line as `| head -1`
+// leaves it, or before the run starts: the run ends there without a word, as
+// other programs end, by SIGPIPE on POSIX systems; on Windows, which has no
+// such signal, with the status a POSIX shell shows for one, 141. Where
+// SIGPIPE is ignored, the write fails as any other.
 TEST(Cli, AReaderThatQuitsEndsTheRunQuietly)
 {
     TempDir dir;
@@ -119,22 +119,23 @@ TEST(Cli, AReaderThatQuitsEndsTheRunQuietly)
         script += "CHATSTR \"hi\" == IF LOCALMSG\n";
     const std::string path = dir.Write("big.ipt", script);
     const std::vector<std::vector<std::string>> forms = {{path}, {"-n", path}, {"-o", "-", path}};
-    for (const std::vector<std::string>& args : forms)
-    {
-        SCOPED_TRACE(args[0]);
-        const ProgramResult r = RunProgramIntoQuittingReader(kProgram, args);
-        EXPECT_NE(r.out, "");
-        EXPECT_EQ(r.err, "");
+    for (const int lines : {1, 0})
+        for (const std::vector<std::string>& args : forms)
+        {
+            SCOPED_TRACE(args[0] + ", the reader quitting after " + std::to_string(lines));
+            const ProgramResult r = RunProgramIntoQuittingReader(kProgram, args, lines);
+            EXPECT_EQ(r.out.empty(), lines == 0);
+            EXPECT_EQ(r.err, "");
 #ifdef _WIN32
-        EXPECT_EQ(r.exitCode, 141);
+            EXPECT_EQ(r.exitCode, 141);
 #else
-        EXPECT_EQ(r.signal, SIGPIPE) << "exit " << r.exitCode;
-        const ProgramResult ignored = RunProgramIntoQuittingReader(
-            kProgram, args, [] { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); });
-        EXPECT_EQ(ignored.exitCode, 2);
-        EXPECT_EQ(ignored.err, "quorrin-commands: write error: Broken pipe\n");
+            EXPECT_EQ(r.signal, SIGPIPE) << "exit " << r.exitCode;
+            const ProgramResult ignored = RunProgramIntoQuittingReader(
+                kProgram, args, lines, [] { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); });
+            EXPECT_EQ(ignored.exitCode, 2);
+            EXPECT_EQ(ignored.err, "quorrin-commands: write error: Broken pipe\n");
 #endif
-    }
+        }
 }
 
 } // namespace

@@ -36,10 +36,10 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
                                   const std::string& input);
 
 // Runs program with args, its standard output a pipe whose reader takes the
-// first line (out) and then quits, as `| head -1` does; prepare as above
-// (POSIX only).
+// first lines (out) and then quits, as `| head -1` does; with lines 0 it
+// has quit before the program starts. prepare as above (POSIX only).
 ProgramResult RunProgramIntoQuittingReader(const std::string& program,
-                                           const std::vector<std::string>& args,
+                                           const std::vector<std::string>& args, int lines,
                                            const std::function<void()>& prepare = {});
 
 #ifdef _WIN32

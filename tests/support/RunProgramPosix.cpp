@@ -103,7 +103,7 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
 }
 
 ProgramResult RunProgramIntoQuittingReader(const std::string& program,
-                                           const std::vector<std::string>& args,
+                                           const std::vector<std::string>& args, int lines,
                                            const std::function<void()>& prepare)
 {
     ProgramResult result;
@@ -121,11 +121,18 @@ ProgramResult RunProgramIntoQuittingReader(const std::string& program,
             prepare();
         Exec(program, args);
     }
+    // The child holds the only other read end until it execs.
+    if (lines == 0)
+        ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     char byte = 0;
-    while (child > 0 && byte != '\n' && ::read(pipeFds[0], &byte, 1) == 1)
+    for (int line = 0; child > 0 && line < lines && ::read(pipeFds[0], &byte, 1) == 1;)
+    {
         result.out += byte;
-    ::close(pipeFds[0]);
+        line += byte == '\n';
+    }
+    if (lines > 0)
+        ::close(pipeFds[0]);
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child)
         TakeEnding(status, result);

@@ -190,7 +190,7 @@ ProgramResult RunProgramWithInput(const std::string& program, const std::vector<
 }
 
 ProgramResult RunProgramIntoQuittingReader(const std::string& program,
-                                           const std::vector<std::string>& args,
+                                           const std::vector<std::string>& args, int lines,
                                            const std::function<void()>& prepare)
 {
     ProgramResult result;
@@ -206,6 +206,8 @@ ProgramResult RunProgramIntoQuittingReader(const std::string& program,
         return result;
     // Only the child's end is to be inherited.
     ::SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    if (lines == 0)
+        ::CloseHandle(reader);
     const std::wstring path = Wide(program);
     std::wstring line = CommandLine(program, args);
     STARTUPINFOW startup{};
@@ -221,9 +223,14 @@ ProgramResult RunProgramIntoQuittingReader(const std::string& program,
     ::CloseHandle(input);
     char byte = 0;
     DWORD got = 0;
-    while (started && byte != '\n' && ::ReadFile(reader, &byte, 1, &got, nullptr) && got == 1)
+    for (int line = 0;
+         started && line < lines && ::ReadFile(reader, &byte, 1, &got, nullptr) && got == 1;)
+    {
         result.out += byte;
-    ::CloseHandle(reader);
+        line += byte == '\n';
+    }
+    if (lines > 0)
+        ::CloseHandle(reader);
     if (started)
         result.exitCode = Finish(child);
     result.err = Slurp(err);
