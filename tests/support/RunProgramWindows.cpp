@@ -132,13 +132,10 @@ int Finish(PROCESS_INFORMATION& child, const std::function<void()>& whileRunning
     return static_cast<int>(code);
 }
 
-ProgramResult Run(const std::string& program, const std::vector<std::string>& args, HANDLE input)
+// Starts program with args and the given standard handles.
+bool Start(const std::string& program, const std::vector<std::string>& args, HANDLE input,
+           HANDLE out, HANDLE err, PROCESS_INFORMATION& child)
 {
-    ProgramResult result;
-    const HANDLE out = OutputFile();
-    const HANDLE err = OutputFile();
-    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
-        return result;
     const std::wstring path = Wide(program);
     std::wstring line = CommandLine(program, args);
     STARTUPINFOW startup{};
@@ -147,9 +144,19 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
     startup.hStdInput = input;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    return ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &child);
+}
+
+ProgramResult Run(const std::string& program, const std::vector<std::string>& args, HANDLE input)
+{
+    ProgramResult result;
+    const HANDLE out = OutputFile();
+    const HANDLE err = OutputFile();
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
+        return result;
     PROCESS_INFORMATION child{};
-    if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &child))
+    if (Start(program, args, input, out, err, child))
         result.exitCode = Finish(child);
     result.out = Slurp(out);
     result.err = Slurp(err);
@@ -208,17 +215,8 @@ ProgramResult RunProgramIntoQuittingReader(const std::string& program,
     ::SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
     if (lines == 0)
         ::CloseHandle(reader);
-    const std::wstring path = Wide(program);
-    std::wstring line = CommandLine(program, args);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = writer;
-    startup.hStdError = err;
     PROCESS_INFORMATION child{};
-    const bool started = ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &child);
+    const bool started = Start(program, args, input, writer, err, child);
     ::CloseHandle(writer);
     ::CloseHandle(input);
     char byte = 0;
