@@ -5,6 +5,7 @@
 #include "DisplayText.h"
 #include "LoadInProgress.h"
 #include "ScriptDropTarget.h"
+#include "WindowLayout.h"
 
 #include <wx/panel.h>
 
@@ -55,6 +56,7 @@ bool CommandEnumApp::OnInit()
     // The frame fits its only child to its client area when it is sized; it
     // was sized when shown, before the panel existed.
     m_frame->SendSizeEvent();
+    LayOutControls(*m_frame, *panel, *g_logWindow, *g_inputControl);
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     // Once the event loop runs, as a choice in File > Load would come.
