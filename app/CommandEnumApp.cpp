@@ -4,6 +4,7 @@
 #include "CommandListText.h"
 #include "DisplayText.h"
 #include "LoadInProgress.h"
+#include "OpenInEditor.h"
 #include "ScriptDropTarget.h"
 #include "WindowLayout.h"
 
@@ -53,6 +54,7 @@ bool CommandEnumApp::OnInit()
     // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
     g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
+    BindOpenInEditor(*g_logWindow);
     // The frame fits its only child to its client area when it is sized; it
     // was sized when shown, before the panel existed.
     m_frame->SendSizeEvent();

@@ -21,10 +21,20 @@ namespace
 
 const char kLargeFontVariable[] = "QUORRIN_TEST_LARGE_FONT";
 
+// The frame's size and the panel's layout follow a change a few turns of the
+// event loop later.
+bool Settled()
+{
+    const wxWindow* panel = InputControl()->GetParent();
+    return panel->GetSize() == Frame().GetClientSize() &&
+           InputControl()->GetRect().GetBottom() < panel->GetSize().y &&
+           LogControl()->GetRect().GetRight() == InputControl()->GetRect().GetRight();
+}
+
 void ResizeFrame(const wxSize& size)
 {
     Frame().SetSize(size);
-    EXPECT_TRUE(YieldUntil([size] { return Frame().GetSize() == size; }, 200, 5));
+    EXPECT_TRUE(YieldUntil([size] { return Frame().GetSize() == size && Settled(); }, 400, 5));
     wxYield();
 }
 
@@ -67,6 +77,18 @@ TEST(LargeFont, DISABLED_FieldAsTallAsItsTextAndTheFrameJustLargeEnough)
     if (!std::getenv(kLargeFontVariable))
         GTEST_SKIP() << "run by WindowLayout.LargerDesktopFontClipsNothing";
     ASSERT_EQ(InputControl()->GetFont().GetPointSize(), 18);
+    wxStatusBar* status = Frame().GetStatusBar();
+    const auto textsFit = [status] {
+        for (int i = 0; i < 2; ++i)
+        {
+            wxRect rect;
+            if (!status->GetFieldRect(i, rect) ||
+                status->GetTextExtent(status->GetStatusText(i)).x + 4 > rect.width)
+                return false;
+        }
+        return Settled();
+    };
+    EXPECT_TRUE(YieldUntil(textsFit, 400, 5)) << "the status bar's fields hold their texts";
     const wxWindow* panel = InputControl()->GetParent();
     const wxRect field = InputControl()->GetRect();
     EXPECT_GE(field.height, InputControl()->GetCharHeight() + 2) << "the field holds its text";
@@ -78,14 +100,6 @@ TEST(LargeFont, DISABLED_FieldAsTallAsItsTextAndTheFrameJustLargeEnough)
     EXPECT_EQ(field.GetTopLeft(), wxPoint(10, 180));
     EXPECT_LE(field.GetBottom() + 1, panel->GetClientSize().y) << "the field is in view";
     EXPECT_GT(Frame().GetSize().y, 280);
-    // The status bar's fields hold their texts.
-    wxStatusBar* status = Frame().GetStatusBar();
-    for (int i = 0; i < 2; ++i)
-    {
-        wxRect rect;
-        ASSERT_TRUE(status->GetFieldRect(i, rect));
-        EXPECT_LE(status->GetTextExtent(status->GetStatusText(i)).x + 4, rect.width) << i;
-    }
     // Smaller than that, the log gives up the room.
     ResizeFrame(Frame().GetSize() - wxSize(0, 1));
     EXPECT_EQ(InputControl()->GetRect().height, field.height) << "the field keeps its height";
