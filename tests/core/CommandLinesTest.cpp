@@ -3,10 +3,10 @@
 // break and over scripts of many chunks.
 #include "CommandLines.h"
 #include "ListPrinters.h"
-#include "TriggerScanner.h"
 
 #include "GeneratedScripts.h"
 #include "ReferenceScanner.h"
+#include "ScanCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,6 @@
 
 namespace
 {
-
-class TextCollector : public quorrin::TextSink
-{
-public:
-    explicit TextCollector(std::string& text) : m_text(text) {}
-    bool Text(std::string_view text) override
-    {
-        m_text += text;
-        return true;
-    }
-
-private:
-    std::string& m_text;
-};
 
 std::vector<std::size_t> ReferenceLines(const std::string& script)
 {
@@ -66,9 +52,8 @@ TEST(CommandLines, AreTheLinesOfTheKeywords)
 TEST(CommandLines, AreTheNumberedListsLines)
 {
     const std::string script = ChatHandlers(3u << 20);
-    std::string numbered;
-    TextCollector collector(numbered);
-    quorrin::ScanScript(script, quorrin::NumberedListPrinter("", {false, false}), collector);
+    const std::string numbered =
+        ScanCollect(script, quorrin::NumberedListPrinter("", {false, false})).text;
     std::vector<std::size_t> printed;
     for (std::size_t at = 0; at < numbered.size(); at = numbered.find('\n', at) + 1)
         printed.push_back(std::stoul(numbered.substr(at, numbered.find(':', at) - at)));
