@@ -1,7 +1,7 @@
 // The safe writer: the bytes saved, the permissions and links kept, and
 // failures that leave the earlier file as it was and nothing else behind.
-#include "ExportSupport.h"
 #include "SafeFileWriter.h"
+#include "ExportSupport.h"
 #include "TestFiles.h"
 #include "TestHooks.h"
 
