@@ -188,7 +188,7 @@ TEST(CliOutput, AFileARunningProgramHoldsIsSaidToBeInUse)
         busy = fd < 0 && errno == ETXTBSY;
         if (fd >= 0)
             ::close(fd);
-        else
+        if (!busy)
             ::usleep(10000);
     }
     const ProgramResult result = busy ? RunCommands({"-o", program, script}) : ProgramResult();
