@@ -44,7 +44,7 @@ bool StdoutSink::End()
     if (!Write(m_pending))
         return false;
     m_pending.clear();
-    if (std::fflush(stdout) != 0)
+    if (!quorrin::FlushText(stdout))
     {
         ReportWriteError();
         m_failed = true;

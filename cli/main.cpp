@@ -41,7 +41,7 @@ std::terminate_handler g_usualTerminate = nullptr;
 // as it is for a list.
 int Print(const std::string& text)
 {
-    if (!quorrin::WriteText(stdout, text) || std::fflush(stdout) != 0)
+    if (!quorrin::WriteText(stdout, text) || !quorrin::FlushText(stdout))
     {
         ReportWriteError();
         return 2;

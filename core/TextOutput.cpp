@@ -10,6 +10,11 @@ bool WriteText(std::FILE* stream, std::string_view utf8)
     return platform::WriteText(stream, utf8);
 }
 
+bool FlushText(std::FILE* stream)
+{
+    return platform::FlushText(stream);
+}
+
 bool ReachStartingConsole()
 {
     return platform::ReachStartingConsole();

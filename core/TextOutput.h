@@ -11,9 +11,13 @@ namespace quorrin
 {
 
 // Writes utf8 to stream (stdout or stderr). False, with errno set, when not
-// all of it could be written. Allocates nothing, so it can report memory
-// running out.
+// all of it could be written (EPIPE: a pipe whose reader has gone).
+// Allocates nothing, so it can report memory running out.
 bool WriteText(std::FILE* stream, std::string_view utf8);
+
+// Writes out what stream holds. False, with errno set, when it could not be
+// written.
+bool FlushText(std::FILE* stream);
 
 // For the window, which has no console of its own on Windows: when standard
 // output leads nowhere, its text goes to the console of the program that

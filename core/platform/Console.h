@@ -14,9 +14,14 @@ namespace quorrin::platform
 {
 
 // Writes utf8 to stream (stdout or stderr). False, with errno set, when not
-// all of it could be written. A character split between two calls is
+// all of it could be written; EPIPE, on every platform, when the stream is a
+// pipe whose reader has gone. A character split between two calls is
 // written whole with the second.
 bool WriteText(std::FILE* stream, std::string_view utf8);
+
+// Writes out what stream (stdout or stderr) holds. False, with errno set,
+// when it could not be written.
+bool FlushText(std::FILE* stream);
 
 // For a program that has no console of its own (the window, on Windows):
 // when standard output leads nowhere, connects standard output and standard

@@ -9,6 +9,11 @@ bool WriteText(std::FILE* stream, std::string_view utf8)
     return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
+bool FlushText(std::FILE* stream)
+{
+    return std::fflush(stream) == 0;
+}
+
 bool ReachStartingConsole()
 {
     return true;

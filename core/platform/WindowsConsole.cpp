@@ -104,6 +104,18 @@ bool WriteWhole(HANDLE console, std::string_view utf8)
     return true;
 }
 
+// A write or a flush of a stream that failed. The C library reports a pipe
+// whose reader has gone (ERROR_NO_DATA, or ERROR_PIPE_NOT_CONNECTED where
+// the pipe is the system's below Wine) as EINVAL: it is EPIPE, as elsewhere.
+bool StreamFailed()
+{
+    const DWORD error = ::GetLastError();
+    if ((errno == EINVAL || errno == EPIPE) &&
+        (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED))
+        errno = EPIPE;
+    return false;
+}
+
 bool LeadsSomewhere(DWORD which)
 {
     const HANDLE handle = ::GetStdHandle(which);
@@ -117,10 +129,10 @@ bool WriteText(std::FILE* stream, std::string_view utf8)
 {
     const HANDLE console = ConsoleOf(stream);
     if (!console)
-        return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+        return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size() || StreamFailed();
     // What the stream holds comes first.
     if (std::fflush(stream) != 0)
-        return false;
+        return StreamFailed();
     Tail& tail = stream == stderr ? g_errorTail : g_outputTail;
     if (tail.size > 0)
     {
@@ -143,6 +155,11 @@ bool WriteText(std::FILE* stream, std::string_view utf8)
     for (std::size_t i = whole; i < utf8.size(); ++i)
         tail.bytes[tail.size++] = utf8[i];
     return WriteWhole(console, utf8.substr(0, whole));
+}
+
+bool FlushText(std::FILE* stream)
+{
+    return std::fflush(stream) == 0 || StreamFailed();
 }
 
 bool ReachStartingConsole()

@@ -44,9 +44,12 @@ int ErrnoOf(DWORD error)
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
         return ENOENT;
-    case ERROR_ACCESS_DENIED:
+    // Another program holds the file open, or part of it locked: POSIX's
+    // word for a file that a running program keeps from being written.
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+        return ETXTBSY;
+    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_CANNOT_MAKE:
     case ERROR_NETWORK_ACCESS_DENIED:
@@ -68,6 +71,7 @@ int ErrnoOf(DWORD error)
         return EXDEV;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return EPIPE;
     case ERROR_NO_UNICODE_TRANSLATION:
         return EILSEQ;
@@ -470,7 +474,21 @@ int ReplaceWithPending(const Folder& folder, File& file, const std::string& name
     // failures leave the old file moved away and the new one not in place.
     if (!::MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return LastError();
+    {
+        // Windows refuses to replace a file that is open anywhere as access
+        // denied; whether another program holds it shows in opening it to
+        // be deleted, which a sharing violation refuses.
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+        {
+            const HANDLE held = ::CreateFileW(to.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (held == INVALID_HANDLE_VALUE)
+                return ::GetLastError() == ERROR_SHARING_VIOLATION ? ETXTBSY : EACCES;
+            ::CloseHandle(held);
+        }
+        return ErrnoOf(error);
+    }
     return 0;
 }
 
