@@ -14,13 +14,16 @@
 namespace quorrin
 {
 
-// Any chunk size of at least one byte and any number of threads give the
-// same results.
+// Any chunk size of at least one byte, any number of threads and any room
+// give the same results.
 struct ScanTuning
 {
     const KernelSet* kernels;
     std::size_t chunkBytes;
     unsigned threads; // 1: everything on the calling thread
+    // The room each chunk's entries have to begin with; 0 for what the
+    // printer asks (ListPrinter::TextRoom).
+    std::size_t textRoom = 0;
 };
 
 // What ScanScript chooses for a script of that size: one thread for small

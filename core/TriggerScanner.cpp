@@ -40,8 +40,8 @@ constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 constexpr std::size_t kRawPieceBytes = kPieceBytes / 3 * 3;
 // Entries not printed ahead go this many at most at a time.
 constexpr std::size_t kPieceEntries = 1024;
-// A chunk whose entries did not fit in its room has the room of every slot
-// doubled, up to this many times the printer's own.
+// A chunk whose entries did not fit in its room has every slot given room
+// for what they took and a quarter more, up to this many times the first.
 constexpr std::size_t kMostRoomGrowth = 4;
 
 // Where each pattern first stands in a chunk, and the chunk's line breaks.
@@ -97,8 +97,8 @@ struct alignas(128) ChunkResult
     }
 
     std::vector<TriggerCommand> commands;
-    std::size_t printed = 0;   // the commands whose entries are in text
-    bool overflowed = false;   // some that were to be printed ahead did not fit
+    std::size_t printed = 0; // the commands whose entries are in text
+    bool overflowed = false; // some that were to be printed ahead did not fit
     std::size_t textRoom;
     std::unique_ptr<char[]> text;
     std::unique_ptr<std::size_t[]> ends; // where each printed entry ends in text
@@ -119,6 +119,7 @@ public:
           m_lines(printer.NeedsLines()),
           m_entries(printer.PrintsEntries()),
           m_chunkBytes(std::max<std::size_t>(tuning.chunkBytes, 1)),
+          m_textRoom(tuning.textRoom),
           m_chunks((script.size() + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
               std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
@@ -139,8 +140,10 @@ public:
                 m_pieceRoom = m_printer.EntryRoom(kPieceBytes + 1);
                 m_piece.reset(new char[m_pieceRoom + kPrintSlack]);
                 m_pieceEnds.reset(new std::size_t[kPieceEntries]);
-                m_roomWanted = m_printer.TextRoom(std::min(m_chunkBytes, m_script.size())) +
-                               kPrintReach;
+                m_roomWanted = m_textRoom
+                                   ? m_textRoom
+                                   : m_printer.TextRoom(std::min(m_chunkBytes, m_script.size())) +
+                                         kPrintReach;
                 m_mostRoom = kMostRoomGrowth * m_roomWanted;
             }
             RunChunkPipeline(*this, {m_chunks, regions, m_threads});
@@ -248,12 +251,14 @@ public:
     bool Deliver(std::size_t, std::size_t slot) override
     {
         ChunkResult& result = m_results[slot];
+        m_handedOn = 0;
         const bool more = DeliverResult(result);
         m_stopped = !more;
         // A script whose entries take more room than the printer thought:
         // every slot gets more as it comes free.
         if (result.overflowed)
-            m_roomWanted = std::min(m_mostRoom, std::max(m_roomWanted, 2 * result.textRoom));
+            m_roomWanted = std::min(m_mostRoom,
+                                    std::max(m_roomWanted, m_handedOn + m_handedOn / 4));
         if (m_entries && result.textRoom < m_roomWanted)
             result.Grow(m_roomWanted);
         return more;
@@ -319,9 +324,9 @@ private:
     {
         for (std::size_t i = 0; i < count;)
         {
-            const std::size_t printed =
-                m_printer.PrintEntries(m_script, commands + i, std::min(count - i, kPieceEntries),
-                                       m_piece.get(), m_pieceRoom, m_pieceEnds.get());
+            const std::size_t printed = m_printer.PrintEntries(
+                m_script, commands + i, std::min(count - i, kPieceEntries), m_piece.get(),
+                m_pieceRoom, m_pieceEnds.get());
             if (printed == 0 ? !DeliverInPieces(commands[i])
                              : !HandOn({m_piece.get(), m_pieceEnds[printed - 1]}))
                 return false;
@@ -335,6 +340,7 @@ private:
     {
         if ((m_whole && !m_whole->StillWhole()) || !m_sink.Text(text))
             return false;
+        m_handedOn += text.size();
         testhooks::Reached(testhooks::kListHandedOn);
         return true;
     }
@@ -387,6 +393,7 @@ private:
     const bool m_lines;
     const bool m_entries;
     const std::size_t m_chunkBytes;
+    const std::size_t m_textRoom;
     const std::size_t m_chunks;
     const unsigned m_threads;
     const std::size_t m_regionChunks;
@@ -403,6 +410,7 @@ private:
     // The calling thread's alone.
     std::size_t m_roomWanted = 0; // for each slot's entries
     std::size_t m_mostRoom = 0;
+    std::size_t m_handedOn = 0; // the text of the chunk being delivered
     std::size_t m_resumeAt = 0;
     std::size_t m_delivered = 0;
     bool m_stopped = false;
