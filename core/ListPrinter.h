@@ -44,7 +44,7 @@ public:
     // entry's own text for one command in every kDenseCommandBytes, as
     // scripts full of chat triggers have them. Entries past it are made as
     // they are delivered, on the calling thread alone, and the room grows.
-    std::size_t TextRoom(std::size_t bytes) const
+    virtual std::size_t TextRoom(std::size_t bytes) const
     {
         return bytes + bytes / kDenseCommandBytes * EntryRoom(0);
     }
