@@ -158,25 +158,11 @@ TEST(ScriptLoader, CheckThatCannotBeMadeIsAFailureWithItsReason)
         quorrin::ScriptLoader loader;
         ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
         ASSERT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
-        std::string text;
-        class Collector : public quorrin::TextSink
-        {
-        public:
-            explicit Collector(std::string& text) : m_text(text) {}
-            bool Text(std::string_view piece) override
-            {
-                m_text += piece;
-                return true;
-            }
-
-        private:
-            std::string& m_text;
-        } collector(text);
-        quorrin::ScanScriptTuned(loader.Bytes(), quorrin::PlainListPrinter(), collector, tuning,
-                                 nullptr, &loader);
+        const ScanCollected scan = ScanCollect(loader.Bytes(), quorrin::PlainListPrinter(), tuning,
+                                               0, &loader);
         EXPECT_EQ(checks, failing);
         // The chunks' text before the failed check, and nothing after.
-        EXPECT_TRUE(text == whole.text.substr(0, whole.checkedAt[failing - 1]));
+        EXPECT_TRUE(scan.text == whole.text.substr(0, whole.checkedAt[failing - 1]));
         EXPECT_FALSE(loader.StillWhole());
         const quorrin::ReadResult result = loader.Finish();
         quorrin::testhooks::SetObserver({});

@@ -24,16 +24,20 @@ struct ScanCollected
 };
 
 // failCheck: the check (from 1) that says the script is no longer whole; 0
-// for none.
+// for none. Each check also asks whole, when given.
 inline ScanCollected ScanCollect(std::string_view script, const quorrin::ListPrinter& printer,
-                                 const quorrin::ScanTuning& tuning, std::size_t failCheck = 0)
+                                 const quorrin::ScanTuning& tuning, std::size_t failCheck = 0,
+                                 quorrin::WholeScriptCheck* whole = nullptr)
 {
     class Collector : public quorrin::TextSink,
                       public quorrin::CommandObserver,
                       public quorrin::WholeScriptCheck
     {
     public:
-        Collector(ScanCollected& into, std::size_t failCheck) : m_into(into), m_failCheck(failCheck)
+        Collector(ScanCollected& into, std::size_t failCheck, quorrin::WholeScriptCheck* whole)
+            : m_into(into),
+              m_failCheck(failCheck),
+              m_whole(whole)
         {
         }
         void Seen(const quorrin::TriggerCommand* commands, std::size_t count) override
@@ -44,7 +48,7 @@ inline ScanCollected ScanCollect(std::string_view script, const quorrin::ListPri
         {
             m_into.checkedAt.push_back(m_into.text.size());
             m_checked = true;
-            return m_into.checkedAt.size() != m_failCheck;
+            return (!m_whole || m_whole->StillWhole()) && m_into.checkedAt.size() != m_failCheck;
         }
         bool Text(std::string_view text) override
         {
@@ -58,10 +62,11 @@ inline ScanCollected ScanCollect(std::string_view script, const quorrin::ListPri
     private:
         ScanCollected& m_into;
         const std::size_t m_failCheck;
+        quorrin::WholeScriptCheck* const m_whole;
         bool m_checked = false;
     };
     ScanCollected collected;
-    Collector collector(collected, failCheck);
+    Collector collector(collected, failCheck, whole);
     collected.count = quorrin::ScanScriptTuned(script, printer, collector, tuning, &collector,
                                                &collector);
     return collected;
