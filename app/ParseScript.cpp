@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "ScriptLoader.h"
 #include "TriggerScanner.h"
+#include "Utf16Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,12 +39,14 @@ struct ScriptWork
     std::optional<ScriptDecoder> decode;
     quorrin::CommandList list;
     std::size_t shownLength = 0;
+    bool utf16 = false;
 
     void Run()
     {
         loaded = script.Load();
         if (loaded.status != quorrin::ReadStatus::Ok)
             return;
+        utf16 = quorrin::LooksLikeUtf16(script.Bytes());
         decode.emplace(script.Bytes());
         list = quorrin::CollectCommandList(script.Bytes());
         // What was decoded and listed must be what the file held.
@@ -120,6 +123,8 @@ try
         work->finished.status != quorrin::ReadStatus::Ok)
         return ReportUnreadable();
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
+    if (work->utf16)
+        *g_logWindow << ">> " + fileName + ' ' + quorrin::kLooksLikeUtf16 + ";\n";
     if (!ReportLines(*work, loading))
         return 0;
     *g_logWindow << (work->list.count == 0 ? kNoCommands : kFinished);
