@@ -2,6 +2,7 @@
 #include "DisplayText.h"
 #include "LoadInProgress.h"
 
+#include "CommandLines.h"
 #include "CommandListText.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -38,6 +40,7 @@ struct ScriptWork
     quorrin::ReadResult finished{};
     std::optional<ScriptDecoder> decode;
     quorrin::CommandList list;
+    std::vector<std::size_t> lines;
     std::size_t shownLength = 0;
     bool utf16 = false;
 
@@ -49,6 +52,7 @@ struct ScriptWork
         utf16 = quorrin::LooksLikeUtf16(script.Bytes());
         decode.emplace(script.Bytes());
         list = quorrin::CollectCommandList(script.Bytes());
+        lines = quorrin::CollectCommandLines(script.Bytes());
         // What was decoded and listed must be what the file held.
         finished = script.Finish();
         shownLength = decode->ShownLength(list.lines);
@@ -125,8 +129,10 @@ try
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
     if (work->utf16)
         *g_logWindow << ">> " + fileName + ' ' + quorrin::kLooksLikeUtf16 + ";\n";
+    const int firstLine = g_logWindow->GetLineCount() - 1;
     if (!ReportLines(*work, loading))
         return 0;
+    g_logWindow->GetCommandMargin().Add(firstLine, path, std::move(work->lines));
     *g_logWindow << (work->list.count == 0 ? kNoCommands : kFinished);
 
     m_state.Replace(fileName, std::move(work->list.lines), static_cast<int>(work->list.count));
