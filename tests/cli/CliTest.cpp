@@ -108,7 +108,8 @@ TEST(Cli, UsageErrorsExitTwoPointingToTheHelp)
         const ProgramResult r = RunProgram(kProgram, args);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
-        const std::string tryHelp = "Try 'quorrin-commands --help' for more information.\n";
+        const std::string tryHelp =
+            AsWritten("Try 'quorrin-commands --help' for more information.\n");
         ASSERT_GE(r.err.size(), tryHelp.size()) << r.err;
         EXPECT_EQ(r.err.substr(r.err.size() - tryHelp.size()), tryHelp) << r.err;
         EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
