@@ -288,7 +288,10 @@ TEST(WindowUnderLimit, TooSmallToStartTheToolkitIsSaidAndEndsWithTwo)
         if (c.refused)
         {
             EXPECT_EQ(r.exitCode, 2) << "signal " << r.signal << ", errors " << r.err;
-            EXPECT_EQ(r.err, said + std::to_string(c.limit / kMiB) + needs);
+            std::string expected = said;
+            expected += std::to_string(c.limit / kMiB);
+            expected += needs;
+            EXPECT_EQ(r.err, expected);
             EXPECT_EQ(r.out, "");
         }
         else
