@@ -137,8 +137,8 @@ std::vector<std::string> ExpandWildcards(const std::string& pattern)
     if (!HasWildcard(last) || HasWildcard(folder))
         return {};
     // "C:" alone is the drive's current folder.
-    const std::string listed =
-        folder.empty() || folder.back() == ':' ? std::string(folder) + "." : std::string(folder);
+    const std::string listed = folder.empty() || folder.back() == ':' ? std::string(folder) + "."
+                                                                      : std::string(folder);
     platform::Folder opened;
     if (platform::OpenFolderToList(nullptr, listed, true, opened) != 0)
         return {};

@@ -49,15 +49,23 @@ TEST(Wildcards, StarAndQuestionMarkInAnyCase)
         bool matches;
     };
     const Case cases[] = {
-        {"*.ipt", "a.ipt", true},       {"*.ipt", "UP.IPT", true},
-        {"*.ipt", ".ipt", true},        {"*.ipt", "a.iptx", false},
-        {"*.ipt", "a.ipt.txt", false},  {"r0000*.ipt", "r00001.ipt", true},
-        {"r0000*.ipt", "r0001.ipt", false}, {"a?.ipt", "ab.ipt", true},
-        {"a?.ipt", "a.ipt", false},     {"a?.ipt", "abc.ipt", false},
+        {"*.ipt", "a.ipt", true},
+        {"*.ipt", "UP.IPT", true},
+        {"*.ipt", ".ipt", true},
+        {"*.ipt", "a.iptx", false},
+        {"*.ipt", "a.ipt.txt", false},
+        {"r0000*.ipt", "r00001.ipt", true},
+        {"r0000*.ipt", "r0001.ipt", false},
+        {"a?.ipt", "ab.ipt", true},
+        {"a?.ipt", "a.ipt", false},
+        {"a?.ipt", "abc.ipt", false},
         {"a?.ipt", "a\xC3\xA9.ipt", true}, // one character, two bytes
-        {"*", "anything", true},        {"*a*b*", "xxaxxbxx", true},
-        {"*a*b*", "xxbxxaxx", false},   {"**.ipt", "x.ipt", true},
-        {"?", "", false},               {"*", "", true},
+        {"*", "anything", true},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b*", "xxbxxaxx", false},
+        {"**.ipt", "x.ipt", true},
+        {"?", "", false},
+        {"*", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(quorrin::MatchesWildcard(c.pattern, c.name), c.matches)
@@ -69,7 +77,8 @@ class WildcardFolder : public testing::Test
 protected:
     WildcardFolder()
     {
-        for (const char* name : {"r00002.ipt", "r00001.ipt", "R00003.IPT", "r0001.ipt", "other.txt"})
+        for (const char* name :
+             {"r00002.ipt", "r00001.ipt", "R00003.IPT", "r0001.ipt", "other.txt"})
             m_dir.Write(name, "");
         std::filesystem::create_directory(m_dir.Path() / "sub");
         m_dir.Write("sub/s.ipt", "");
@@ -85,7 +94,8 @@ TEST_F(WildcardFolder, MatchesAreTheFolderAsTypedAndTheNamesInByteOrder)
     EXPECT_EQ(quorrin::ExpandWildcards(m_folder + "r0000*.ipt"),
               (std::vector<std::string>{m_folder + "R00003.IPT", m_folder + "r00001.ipt",
                                         m_folder + "r00002.ipt"}));
-    EXPECT_EQ(quorrin::ExpandWildcards(m_folder + "s?b"), std::vector<std::string>{m_folder + "sub"});
+    EXPECT_EQ(quorrin::ExpandWildcards(m_folder + "s?b"),
+              std::vector<std::string>{m_folder + "sub"});
     EXPECT_EQ(quorrin::ExpandWildcards(m_folder + "s*/*.ipt"), std::vector<std::string>{})
         << "wildcards in the folder's part are not expanded";
     EXPECT_EQ(quorrin::ExpandWildcards(m_folder + "none*"), std::vector<std::string>{});
@@ -96,13 +106,13 @@ TEST_F(WildcardFolder, ArgumentsExpandedUnlessQuotedOptionsOrHelp)
 {
     const std::vector<std::string> arguments = {
         "prog", "-c", m_folder + "r0000?.ipt", m_folder + "r0000*.ipt", m_folder + "*.none",
-        "-o*", "/?", m_folder + "sub/*.ipt"};
+        "-o*",  "/?", m_folder + "sub/*.ipt"};
     const std::vector<bool> quoted = {false, false, false, true, false, false, false, false};
-    EXPECT_EQ(quorrin::WithWildcardsExpanded(arguments, quoted),
-              (std::vector<std::string>{"prog", "-c", m_folder + "R00003.IPT",
-                                        m_folder + "r00001.ipt", m_folder + "r00002.ipt",
-                                        m_folder + "r0000*.ipt", m_folder + "*.none", "-o*", "/?",
-                                        m_folder + "sub/s.ipt"}));
+    EXPECT_EQ(
+        quorrin::WithWildcardsExpanded(arguments, quoted),
+        (std::vector<std::string>{"prog", "-c", m_folder + "R00003.IPT", m_folder + "r00001.ipt",
+                                  m_folder + "r00002.ipt", m_folder + "r0000*.ipt",
+                                  m_folder + "*.none", "-o*", "/?", m_folder + "sub/s.ipt"}));
     EXPECT_EQ(quorrin::WithWildcardsExpanded(arguments, {false, false}), arguments)
         << "flags that do not fit the arguments expand nothing";
 }

@@ -47,12 +47,13 @@ TEST(WindowsArguments, WildcardsAreExpandedInTheOrderOfTheNames)
     // taken as typed.
     const std::string none = folder + "*.none";
     const std::string quoted = folder + "with space\\r*.ipt";
-    const ProgramResult missing = RunProgram(CommandsProgram(), {"-c", none, quoted, folder + "*.txt"});
+    const ProgramResult missing = RunProgram(CommandsProgram(),
+                                             {"-c", none, quoted, folder + "*.txt"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.out, AsWritten(folder + "other.txt:1\n"));
-    EXPECT_EQ(missing.err, AsWritten("quorrin-commands: " + none + ": No such file or directory\n" +
-                                     "quorrin-commands: " + quoted +
-                                     ": No such file or directory\n"));
+    EXPECT_EQ(missing.err,
+              AsWritten("quorrin-commands: " + none + ": No such file or directory\n" +
+                        "quorrin-commands: " + quoted + ": No such file or directory\n"));
 }
 
 TEST(WindowsArguments, SlashQuestionMarkShowsTheHelp)
@@ -81,9 +82,9 @@ TEST(WindowsArguments, RecursiveOrderAndSeparatorsAsTyped)
         std::string shown; // the folder as printed, its separator after it
         char separator;
     };
-    for (const Case& c : {Case{backslashed, backslashed + "\\", '\\'},
-                          Case{backslashed + "\\", backslashed + "\\", '\\'},
-                          Case{slashed, slashed, '/'}})
+    for (const Case& c :
+         {Case{backslashed, backslashed + "\\", '\\'},
+          Case{backslashed + "\\", backslashed + "\\", '\\'}, Case{slashed, slashed, '/'}})
     {
         const ProgramResult r = RunProgram(CommandsProgram(), {"-c", "-r", c.folder});
         EXPECT_EQ(r.exitCode, 0) << r.err;
