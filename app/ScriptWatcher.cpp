@@ -6,28 +6,25 @@
 #include "LoadInProgress.h"
 
 #include <wx/filename.h>
-#include <wx/fswatcher.h>
-
-namespace
-{
-
-// Reading the script (a load) is an access: it must not count as a change.
-constexpr int kChanges = wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME |
-                         wxFSW_EVENT_MODIFY | wxFSW_EVENT_WARNING | wxFSW_EVENT_ERROR;
-
-} // namespace
 
 ScriptWatcher::ScriptWatcher(CommandEnumFrame& frame) : m_frame(frame), m_quiet(this)
 {
-    Bind(wxEVT_FSWATCHER, &ScriptWatcher::OnChange, this);
     Bind(wxEVT_TIMER, &ScriptWatcher::OnQuiet, this);
 }
 
-ScriptWatcher::~ScriptWatcher()
+ScriptWatcher::~ScriptWatcher() = default;
+
+ScriptWatcher::Seen ScriptWatcher::Look() const
 {
-    // The watcher tells of the watches it ends as it goes.
-    Unbind(wxEVT_FSWATCHER, &ScriptWatcher::OnChange, this);
-    m_watcher.reset();
+    Seen seen;
+    const wxFileName script(m_script);
+    seen.exists = script.FileExists();
+    if (seen.exists)
+    {
+        seen.size = script.GetSize();
+        seen.modified = script.GetModificationTime();
+    }
+    return seen;
 }
 
 void ScriptWatcher::Watch(const wxString& path)
@@ -39,31 +36,32 @@ void ScriptWatcher::Watch(const wxString& path)
     if (script.GetFullPath() != m_script)
         m_quiet.Stop();
     m_script = script.GetFullPath();
+    m_seen = Look();
     m_goneTold = false;
     const wxString folder = script.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    if (folder == m_folder && m_watcher)
+    if (folder == m_folder && m_watch)
         return;
-    // The toolkit's watcher needs the event loop running: made at the first
-    // load, which comes from it.
-    if (!m_watcher)
-    {
-        m_watcher = std::make_unique<wxFileSystemWatcher>();
-        m_watcher->SetOwner(this);
-    }
-    m_watcher->RemoveAll();
+    m_watch.reset();
     m_folder = folder;
-    m_watcher->Add(wxFileName::DirName(folder), kChanges);
+    m_watch = FolderWatch::Start(folder, [this](const wxString& changed) { OnChange(changed); });
 }
 
-void ScriptWatcher::OnChange(wxFileSystemWatcherEvent& event)
+void ScriptWatcher::OnChange(const wxString& path)
 {
-    const bool ours = event.GetChangeType() & (wxFSW_EVENT_WARNING | wxFSW_EVENT_ERROR) ||
-                      event.GetPath().GetFullPath() == m_script ||
-                      (event.GetChangeType() == wxFSW_EVENT_RENAME &&
-                       event.GetNewPath().GetFullPath() == m_script);
+    if (m_script.empty())
+        return;
+    if (path.empty())
+    {
+        // Which file changed is not known: the script's own look says.
+        const Seen now = Look();
+        if (now == m_seen)
+            return;
+        m_seen = now;
+    }
+    else if (path != m_script)
+        return;
     // Each change starts the wait again: an editor's save is a few of them.
-    if (ours && !m_script.empty())
-        m_quiet.StartOnce(kQuietMs);
+    m_quiet.StartOnce(kQuietMs);
 }
 
 void ScriptWatcher::OnQuiet(wxTimerEvent&)

@@ -1,8 +1,7 @@
 // Lists the loaded script again when it changes on disk, written in place
 // or replaced through a rename as editors save, once it has been quiet for
-// a moment; F5 lists it again at once. It watches the script's folder (the
-// toolkit's file watcher: inotify on Linux, ReadDirectoryChangesW on
-// Windows), so that a new file put in the script's place is seen too.
+// a moment; F5 lists it again at once. It watches the script's folder
+// (FolderWatch), so that a new file put in the script's place is seen too.
 //
 // Promises: a listing again is a load of the script as File > Load makes it
 // (the frame's LoadScript); one that would start while a load runs waits
@@ -11,8 +10,10 @@
 #ifndef QUORRIN_APP_SCRIPTWATCHER_H
 #define QUORRIN_APP_SCRIPTWATCHER_H
 
+#include "FolderWatch.h"
+
+#include <wx/datetime.h>
 #include <wx/event.h>
-#include <wx/fswatcher.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -35,14 +36,28 @@ public:
     static constexpr int kQuietMs = 400;
 
 private:
-    void OnChange(wxFileSystemWatcherEvent& event);
+    // What a change of the folder that names no file is compared by.
+    struct Seen
+    {
+        bool exists = false;
+        wxULongLong size;
+        wxDateTime modified;
+        bool operator==(const Seen& other) const
+        {
+            return exists == other.exists && size == other.size &&
+                   (!exists || modified == other.modified);
+        }
+    };
+    Seen Look() const;
+    void OnChange(const wxString& path);
     void OnQuiet(wxTimerEvent& event);
 
     CommandEnumFrame& m_frame;
-    std::unique_ptr<wxFileSystemWatcher> m_watcher;
+    std::unique_ptr<FolderWatch> m_watch;
     wxTimer m_quiet;
     wxString m_script; // its absolute path; empty before the first load
     wxString m_folder;
+    Seen m_seen;
     bool m_goneTold = false;
 };
 

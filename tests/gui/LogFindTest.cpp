@@ -108,18 +108,13 @@ TEST(LogFindKeys, CtrlFAsksF3GoesOnEscapeCloses)
     ASSERT_TRUE(YieldUntil([dialog] { return dialog->IsShown(); }, 500, 5));
     PointAt(dialog);
     wxUIActionSimulator().Text("apple");
-    wxWindow* find = dialog->FindWindow(wxID_FIND);
-    ASSERT_NE(find, nullptr);
-    const wxPoint button = find->GetScreenRect().GetTopLeft() + wxPoint(5, 5);
-    wxUIActionSimulator().MouseMove(button);
-    YieldUntil([button] { return wxGetMousePosition() == button; }, 500, 2);
-    wxUIActionSimulator().MouseClick();
+    Key(WXK_RETURN);
     EXPECT_TRUE(YieldUntil(
         [first] {
             return Selected(first) == Match{0, 19, 5};
         },
         200, 5))
-        << Selected(first);
+        << "Enter finds: " << Selected(first);
     Key(WXK_ESCAPE);
     EXPECT_TRUE(YieldUntil([] { return Frame().GetLogFind().Dialog() == nullptr; }, 500, 5))
         << "Escape closes";
