@@ -4,6 +4,7 @@
 #include "FileReading.h"
 #include "TestHooks.h"
 #include "WalkedFolder.h"
+#include "WatchedMapping.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -18,7 +19,7 @@ struct ScriptLoader::State
 {
     platform::File file;
     bool standardInput = false;
-    platform::MappedFile mapped;
+    WatchedMapping mapped;
     std::string read;
 };
 
@@ -55,13 +56,13 @@ ReadResult ReadWhole(platform::File& file, std::uint64_t expected, std::string& 
 }
 
 // Maps the file as it is now; as it grows meanwhile, maps it again.
-ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::MappedFile& mapped)
+ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& mapped)
 {
     for (int attempt = 0;; ++attempt)
     {
         if (size > std::numeric_limits<std::size_t>::max())
             return {ReadStatus::TooLarge, ENOMEM};
-        if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
+        if (const int error = mapped.Map(file, static_cast<std::size_t>(size)))
             return ReadFailure(error);
         platform::FileFacts now;
         if (platform::Examine(file, now) != 0 || now.size < size)
@@ -72,7 +73,7 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::Mapped
     }
 }
 
-ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::string& read)
+ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& read)
 {
     // A size the system does not know (0 for some special files) is found
     // by reading.
@@ -86,7 +87,7 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     {
         const ReadResult mapped = MapGrowing(file, size, mapping);
         if (mapped.status != ReadStatus::Ok)
-            mapping = platform::MappedFile();
+            mapping = WatchedMapping();
         // A script that is not in memory yet is read in whole now, in order:
         // the scan's threads would fetch their own parts at once, so from
         // the disk out of order (a warm script's parts are mapped in by those
@@ -197,7 +198,7 @@ bool ScriptLoader::StillWhole() const
 {
     if (!m_state || !m_state->mapped.Data())
         return true;
-    const platform::MappedFile& mapped = m_state->mapped;
+    const WatchedMapping& mapped = m_state->mapped;
     platform::FileFacts now;
     return !mapped.CutShort() && platform::Examine(m_state->file, now) == 0 &&
            now.size >= mapped.Size();

@@ -264,16 +264,29 @@ int WriteAll(File& file, std::string_view bytes)
 // handling could turn into an error. Scripts are read instead.
 MappedFile::~MappedFile() = default;
 
-bool MappedFile::CutShort() const
-{
-    return false;
-}
-
 void MappedFile::Unmap() {}
 
 int MapForReading(const File&, std::size_t, MappedFile&)
 {
     return ENOSYS;
+}
+
+std::uintptr_t PageSize()
+{
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+// Nothing is mapped, so no read of a mapping fails.
+bool CatchBusErrors(bool (*)(std::uintptr_t))
+{
+    return false;
+}
+
+bool ZeroPages(std::uintptr_t, std::uintptr_t)
+{
+    return false;
 }
 
 void AdviseReadSoon(const void*, std::size_t)
@@ -362,9 +375,13 @@ int Duplicate(const File& file, File& copy)
 }
 
 // No signals to catch: a console's Ctrl-C ends the process as a kill does.
-void BeginRewrite(const File&, std::string_view) {}
+StopSignalsHeld::StopSignalsHeld() : m_previous() {}
 
-void EndRewrite() {}
+StopSignalsHeld::~StopSignalsHeld() = default;
+
+void CatchStopSignals(void (*)()) {}
+
+void ReleaseStopSignals() {}
 
 int OpenForWriting(const char* path, File& file)
 {
@@ -472,10 +489,10 @@ int ReplaceWithPending(const Folder& folder, File& file, const std::string& name
 void RemovePending(const Folder& folder, File& file, const std::string& name)
 {
     static_cast<void>(file.Close());
-    RemoveName(folder, name);
+    RemoveName(folder, name.c_str());
 }
 
-void RemoveName(const Folder& folder, const std::string& name)
+void RemoveName(const Folder& folder, const char* name)
 {
     std::wstring wide;
     if (ToWide(PathIn(folder, name), wide))
@@ -487,17 +504,33 @@ void SyncFolder(const Folder&)
     // MOVEFILE_WRITE_THROUGH has made the rename last.
 }
 
-int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
+// A new file has what any new file in its folder gets (its ACL comes from
+// the folder): nothing to set, no attributes to carry.
+int SetOwner(File&, std::uint32_t, std::uint32_t)
 {
-    // The new file has what any new file in its folder gets (its ACL comes
-    // from the folder).
-    ownerKept = true;
     return 0;
 }
 
-int TakeAttributesOf(const Folder&, const std::string&, const File&)
+int SetMode(File&, std::uint32_t)
 {
     return 0;
+}
+
+int ReadAttributes(const Folder&, const std::string&, bool (*)(std::string_view),
+                   std::vector<Attribute>& attributes)
+{
+    attributes.clear();
+    return 0;
+}
+
+int SetAttribute(File&, const Attribute&)
+{
+    return ENOTSUP;
+}
+
+int RemoveAttribute(File&, const char*)
+{
+    return ENOTSUP;
 }
 
 namespace
