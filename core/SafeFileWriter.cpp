@@ -383,8 +383,8 @@ SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* exi
     {
         // The access list first: the mode alone would give the group what
         // the list's mask allows named users.
-        if (TakeAttributesOf(created.InFolder(), std::string(BaseName(target)),
-                             created.File()) != 0)
+        if (TakeAttributesOf(created.InFolder(), std::string(BaseName(target)), created.File()) !=
+            0)
         {
             created.Discard();
             return RewriteInPlace(target, pieces);
@@ -449,6 +449,28 @@ bool NamesOwnDescriptor(const std::string& path, int& number)
     return std::from_chars(name.data(), name.data() + name.size(), number).ec == std::errc();
 }
 
+// A name in a folder that every user may write to and whose sticky bit
+// keeps each name its owner's (/tmp) may have been put there by anyone, to
+// have a save write where they chose or into a file they can read. As the
+// kernel's link protections have it, whatever the machine's settings: a
+// link there is followed, and an existing file there written to, only when
+// it is the saver's own or the folder owner's. The error that refuses the
+// name with its facts at path, or 0.
+int SharedFolderRefusal(const std::string& path, const platform::FileFacts& facts)
+{
+    std::string folderPath(FolderOf(path));
+    if (folderPath.empty())
+        folderPath = ".";
+    platform::FileFacts folder;
+    if (platform::ExamineName(folderPath.c_str(), true, folder) != 0 || !folder.sticky ||
+        !folder.writableByAll)
+        return 0;
+    if (facts.owner == platform::EffectiveUser() || facts.owner == folder.owner)
+        return 0;
+    return facts.kind == platform::FileKind::Link ? kForeignLinkInSharedFolder
+                                                  : kForeignFileInSharedFolder;
+}
+
 SaveResult Save(const char* path, const Pieces& pieces)
 {
     if (!*path)
@@ -477,6 +499,9 @@ SaveResult Save(const char* path, const Pieces& pieces)
                 return ReplaceFile(current, nullptr, pieces);
             return {SaveStatus::OpenError, error};
         }
+        if (facts.kind != platform::FileKind::Folder)
+            if (const int refused = SharedFolderRefusal(current, facts))
+                return {SaveStatus::OpenError, refused};
         switch (facts.kind)
         {
         case platform::FileKind::Folder:

@@ -55,7 +55,8 @@ bool WatchingBusErrors()
 } // namespace
 
 WatchedMapping::WatchedMapping(WatchedMapping&& other) noexcept
-    : m_mapped(std::move(other.m_mapped)), m_guard(std::exchange(other.m_guard, -1))
+    : m_mapped(std::move(other.m_mapped)),
+      m_guard(std::exchange(other.m_guard, -1))
 {
 }
 

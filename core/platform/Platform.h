@@ -84,7 +84,16 @@ struct FileFacts
     std::uint32_t mode = 0;
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    // Of a folder: whether every user may make names in it, and whether its
+    // sticky bit lets only a name's owner and the folder's remove or rename
+    // it (/tmp has both). Never on Windows.
+    bool writableByAll = false;
+    bool sticky = false;
 };
+
+// The user this process acts as towards files, as FileFacts::owner tells
+// owners (the effective user id); 0 on Windows, which tells no owners.
+std::uint32_t EffectiveUser();
 
 // Facts of an open file. 0 or the error.
 int Examine(const File& file, FileFacts& facts);

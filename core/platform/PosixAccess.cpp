@@ -15,6 +15,11 @@
 namespace quorrin::platform
 {
 
+std::uint32_t EffectiveUser()
+{
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 int SetOwner(File& file, std::uint32_t owner, std::uint32_t group)
 {
     return ::fchown(Fd(file), owner, group) == 0 ? 0 : errno;

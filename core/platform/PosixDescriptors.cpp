@@ -46,6 +46,8 @@ void FactsOf(const struct stat& info, FileFacts& facts)
     facts.mode = static_cast<std::uint32_t>(info.st_mode);
     facts.owner = static_cast<std::uint32_t>(info.st_uid);
     facts.group = static_cast<std::uint32_t>(info.st_gid);
+    facts.writableByAll = (info.st_mode & S_IWOTH) != 0;
+    facts.sticky = (info.st_mode & S_ISVTX) != 0;
 }
 
 int File::Close()

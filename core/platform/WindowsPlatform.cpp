@@ -506,6 +506,11 @@ void SyncFolder(const Folder&)
 
 // A new file has what any new file in its folder gets (its ACL comes from
 // the folder): nothing to set, no attributes to carry.
+std::uint32_t EffectiveUser()
+{
+    return 0;
+}
+
 int SetOwner(File&, std::uint32_t, std::uint32_t)
 {
     return 0;
