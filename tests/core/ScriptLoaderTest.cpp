@@ -2,6 +2,7 @@
 // reported as changed (never a crash, even when mapped pages vanish under the
 // scan), one that grows is read to the end it has.
 #include "ScriptLoader.h"
+#include "EnvironmentHooks.h"
 #include "FailureReason.h"
 #include "GeneratedScripts.h"
 #include "ScanCollector.h"
@@ -65,7 +66,7 @@ bool MapsFiles(const std::string& path)
 class ScriptChanges : public testing::TestWithParam<ChangeCase>
 {
 protected:
-    void TearDown() override { quorrin::testhooks::SetObserver({}); }
+    void TearDown() override { WatchEnvironmentHooks(); }
 };
 
 TEST_P(ScriptChanges, ShrinkingIsChangedGrowingIsReadToItsEnd)
