@@ -1,8 +1,8 @@
 #include "Arguments.h"
 
-#include "platform/Arguments.h"
+#include "platform/Utf8Arguments.h"
 
 std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
-    return quorrin::platform::ProgramArguments(argc, argv);
+    return quorrin::platform::Utf8Arguments(argc, argv);
 }

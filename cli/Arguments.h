@@ -1,5 +1,5 @@
 // The program's arguments as paths are given to the core: as UTF-8 on
-// Windows, argv's own bytes elsewhere (see platform/Arguments.h).
+// Windows, argv's own bytes elsewhere (see platform/Utf8Arguments.h).
 #ifndef QUORRIN_CLI_ARGUMENTS_H
 #define QUORRIN_CLI_ARGUMENTS_H
 

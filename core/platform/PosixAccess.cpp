@@ -1,5 +1,5 @@
-// POSIX: owners, modes and extended attributes (Linux keeps access lists
-// among them).
+// POSIX: owners, modes and, on Linux, extended attributes (which hold its
+// access lists too; elsewhere NoAttributes.cpp).
 #include "PosixDescriptors.h"
 
 #include <cerrno>
@@ -120,25 +120,6 @@ int SetAttribute(File& file, const Attribute& attribute)
 int RemoveAttribute(File& file, const char* name)
 {
     return ::fremovexattr(Fd(file), name) == 0 ? 0 : errno;
-}
-
-#else
-
-int ReadAttributes(const Folder&, const std::string&, bool (*)(std::string_view),
-                   std::vector<Attribute>& attributes)
-{
-    attributes.clear();
-    return 0;
-}
-
-int SetAttribute(File&, const Attribute&)
-{
-    return ENOTSUP;
-}
-
-int RemoveAttribute(File&, const char*)
-{
-    return ENOTSUP;
 }
 
 #endif
