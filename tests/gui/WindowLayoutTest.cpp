@@ -14,7 +14,9 @@
 #include <fstream>
 #include <string>
 
+#ifdef __WXGTK__
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -52,6 +54,7 @@ TEST(WindowLayout, ResizingGivesTheLogTheExtraRoomAndKeepsTheMargins)
     }
 }
 
+#ifdef __WXGTK__
 // Run in a child of its own: the font is the toolkit's from its start.
 TEST(WindowLayout, LargerDesktopFontClipsNothing)
 {
@@ -105,5 +108,7 @@ TEST(LargeFont, DISABLED_FieldAsTallAsItsTextAndTheFrameJustLargeEnough)
     EXPECT_EQ(InputControl()->GetRect().height, field.height) << "the field keeps its height";
     EXPECT_EQ(LogControl()->GetRect().height, 159);
 }
+
+#endif
 
 } // namespace
