@@ -48,9 +48,10 @@ struct ScriptWork
         if (loaded.status != quorrin::ReadStatus::Ok)
             return;
         decode.emplace(script.Bytes());
-        list = quorrin::CollectCommandList(script.Bytes());
-        lines = quorrin::CollectCommandLines(script.Bytes());
-        // What was decoded and listed must be what the file held.
+        list = quorrin::CollectCommandList(script.Bytes(), &script);
+        lines = quorrin::CollectCommandLines(script.Bytes(), &script);
+        // What was decoded and listed must be what the file held, and the
+        // file could be checked.
         finished = script.Finish();
         shownLength = decode->ShownLength(list.lines);
     }

@@ -57,11 +57,11 @@ private:
 
 } // namespace
 
-std::vector<std::size_t> CollectCommandLines(std::string_view script)
+std::vector<std::size_t> CollectCommandLines(std::string_view script, WholeScriptCheck* whole)
 {
     std::vector<std::size_t> lines;
     LineCollector collector(lines);
-    ScanScript(script, LinePrinter(), collector);
+    ScanScript(script, LinePrinter(), collector, whole);
     return lines;
 }
 

@@ -7,6 +7,8 @@
 #ifndef QUORRIN_CORE_COMMANDLINES_H
 #define QUORRIN_CORE_COMMANDLINES_H
 
+#include "WholeScriptCheck.h"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -14,8 +16,10 @@
 namespace quorrin
 {
 
-// Throws std::bad_alloc when memory runs out.
-std::vector<std::size_t> CollectCommandLines(std::string_view script);
+// Throws std::bad_alloc when memory runs out. With whole, it stops where
+// whole says the script is no longer whole (ScanScript).
+std::vector<std::size_t> CollectCommandLines(std::string_view script,
+                                             WholeScriptCheck* whole = nullptr);
 
 } // namespace quorrin
 

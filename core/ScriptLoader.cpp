@@ -21,6 +21,7 @@ struct ScriptLoader::State
     bool standardInput = false;
     WatchedMapping mapped;
     std::string read;
+    ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
 };
 
 namespace
@@ -65,7 +66,9 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& 
         if (const int error = mapped.Map(file, static_cast<std::size_t>(size)))
             return ReadFailure(error);
         platform::FileFacts now;
-        if (platform::Examine(file, now) != 0 || now.size < size)
+        if (const int error = platform::Examine(file, now))
+            return ReadFailure(error);
+        if (now.size < size)
             return Changed();
         if (now.size == size || attempt == 3)
             return Ok();
@@ -194,19 +197,28 @@ std::string_view ScriptLoader::Bytes() const
     return m_state->read;
 }
 
-bool ScriptLoader::StillWhole() const
+bool ScriptLoader::StillWhole()
 {
     if (!m_state || !m_state->mapped.Data())
         return true;
-    const WatchedMapping& mapped = m_state->mapped;
+    State& state = *m_state;
+    if (state.failed.status != ReadStatus::Ok)
+        return false;
+    const WatchedMapping& mapped = state.mapped;
     platform::FileFacts now;
-    return !mapped.CutShort() && platform::Examine(m_state->file, now) == 0 &&
-           now.size >= mapped.Size();
+    const int error = testhooks::Reached(testhooks::kWholeCheckFails)
+                          ? EIO
+                          : platform::Examine(state.file, now);
+    if (error)
+        state.failed = {ReadStatus::ReadError, error};
+    else if (mapped.CutShort() || now.size < mapped.Size())
+        state.failed = Changed();
+    return state.failed.status == ReadStatus::Ok;
 }
 
 ReadResult ScriptLoader::Finish()
 {
-    const ReadResult result = StillWhole() ? Ok() : Changed();
+    const ReadResult result = StillWhole() ? Ok() : m_state->failed;
     // Only read: a failed close loses nothing.
     m_state.reset();
     return result;

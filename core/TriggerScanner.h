@@ -17,6 +17,7 @@
 
 #include "ListPrinter.h"
 #include "TriggerCommand.h"
+#include "WholeScriptCheck.h"
 
 #include <cstddef>
 #include <string_view>
@@ -35,8 +36,11 @@ public:
 
 // Scans a script's bytes and hands the list text in the printer's form to
 // the sink. Returns the number of commands found. Throws std::bad_alloc
-// when memory runs out, whichever thread ran out.
-std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink);
+// when memory runs out, whichever thread ran out. With whole, no text is
+// handed on unless whole says, after the text was made, that the script is
+// still whole; once it says not, the scan stops.
+std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
+                       WholeScriptCheck* whole = nullptr);
 
 } // namespace quorrin
 
