@@ -1,5 +1,5 @@
 // POSIX: argv holds the arguments as the system gave them.
-#include "Utf8Arguments.h"
+#include "platform/Utf8Arguments.h"
 
 namespace quorrin::platform
 {

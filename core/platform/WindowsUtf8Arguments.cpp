@@ -1,5 +1,5 @@
 // Windows: the arguments from the process's UTF-16 command line.
-#include "Utf8Arguments.h"
+#include "platform/Utf8Arguments.h"
 
 #include "WideText.h"
 
