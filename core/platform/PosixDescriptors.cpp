@@ -37,8 +37,9 @@ void FactsOf(const struct stat& info, FileFacts& facts)
 {
     facts.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
                  : S_ISDIR(info.st_mode) ? FileKind::Folder
-                 : S_ISLNK(info.st_mode) ? FileKind::Link
-                                         : FileKind::Other;
+                 : S_ISLNK(info.st_mode)  ? FileKind::Link
+                 : S_ISFIFO(info.st_mode) ? FileKind::Pipe
+                                          : FileKind::Other;
     facts.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     facts.links = static_cast<std::uint64_t>(info.st_nlink);
     facts.device = static_cast<std::uint64_t>(info.st_dev);
@@ -64,6 +65,11 @@ int OpenStandardInput(File& file)
         return errno;
     file = File(fd);
     return 0;
+}
+
+bool StandardInputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
 }
 
 int DuplicateForWriting(int number, File& file)

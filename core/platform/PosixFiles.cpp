@@ -402,6 +402,9 @@ int ListFolder(const Folder& folder,
         case DT_LNK:
             take(name, true, FileKind::Link);
             break;
+        case DT_FIFO:
+            take(name, true, FileKind::Pipe);
+            break;
         default:
             take(name, true, FileKind::Other);
         }
