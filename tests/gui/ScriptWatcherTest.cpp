@@ -78,7 +78,8 @@ protected:
 TEST_F(ScriptOnDisk, WrittenInPlaceOrReplacedThroughARenameIsListedAgain)
 {
     const std::string two = "COMMAND>> CHATSTR \"one\" == IF\nCOMMAND>> CHATSTR \"two\" == IF\n";
-    const std::string script = "CHATSTR \"one\" == IF" + kMsg + "CHATSTR \"two\" == IF" + kMsg;
+    std::string script = "CHATSTR \"one\" == IF" + kMsg;
+    script += "CHATSTR \"two\" == IF" + kMsg;
     for (const bool rename : {false, true})
     {
         SCOPED_TRACE(rename ? "renamed over it" : "in place");
