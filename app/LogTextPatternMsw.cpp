@@ -659,8 +659,10 @@ public:
     ~LogTextPatternMsw() override
     {
         m_provider->Disconnect();
-        // UI Automation lets go of what it was given for the window.
-        m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), 0, 0, nullptr);
+        // UI Automation lets go of what it was given for the window (Wine's
+        // fails when it was given nothing).
+        if (m_answered)
+            m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), 0, 0, nullptr);
         if (m_uia.disconnectProvider)
             m_uia.disconnectProvider(m_provider);
         m_provider->Release();
@@ -672,6 +674,7 @@ public:
             return false;
         *result = m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), wParam,
                                                  lParam, m_provider);
+        m_answered = true;
         return true;
     }
     void TextAppended() override { Raise(kTextChangedEvent); }
@@ -688,6 +691,7 @@ private:
     LogWindow& m_log;
     const Uia& m_uia;
     LogProvider* const m_provider;
+    bool m_answered = false;
 };
 
 } // namespace
