@@ -293,215 +293,332 @@ double SlowestAnswer(const Timeline& timeline)
     return slowest;
 }
 
-int Measure(CommandEnumApp& app, const Options& options)
+// The script to load: the user's, or one generated into a folder of its own
+// and removed once loaded.
+class BenchScript
 {
-    CommandEnumFrame& frame = *app.GetFrame();
-    char folder[] = "/tmp/quorrin-log-bench-XXXXXX";
-    if (!::mkdtemp(folder))
+public:
+    // False, with the reason on standard error, when it cannot be had.
+    bool Prepare(const Options& options)
     {
-        std::perror("quorrin-log-bench: mkdtemp");
-        return 1;
-    }
-    std::string path = options.script;
-    if (path.empty())
-    {
-        quorrin::bench::ScriptShape shape{};
-        quorrin::bench::ParseShape(options.shape, shape);
-        path = std::string(folder) + "/quorrin.ipt";
-        if (!WriteFile(path, quorrin::bench::MakeScript(shape, options.mib * quorrin::bench::kMiB)))
+        if (!::mkdtemp(m_folder))
         {
-            std::fprintf(stderr, "quorrin-log-bench: cannot write %s\n", path.c_str());
-            return 1;
+            std::perror("quorrin-log-bench: mkdtemp");
+            return false;
         }
-    }
-    std::error_code sizeUnknown;
-    const std::uintmax_t scriptBytes = std::filesystem::file_size(path, sizeUnknown);
-    const auto cleanUp = [&] {
-        if (options.script.empty())
-            static_cast<void>(std::remove(path.c_str()));
-        ::rmdir(folder);
-    };
-
-    Timeline timeline;
-    TickTimer timer(timeline);
-    timer.Start(10);
-    InputProbe probe;
-    if (!probe.Start())
-    {
-        std::fprintf(stderr, "quorrin-log-bench: no XTest on the display\n");
-        cleanUp();
-        return 1;
-    }
-    frame.Bind(wxEVT_CHAR_HOOK, [&timeline](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_PAUSE)
-            timeline.keys.emplace_back(Clock::now(), event.GetTimestamp());
-        event.Skip();
-    });
-    MenuProbe menu;
-    wxPoint rest;
-    frame.Bind(wxEVT_MENU_OPEN, [&menu, &probe](wxMenuEvent& event) {
-        if (menu.waiting && menu.opened == Clock::time_point())
+        m_generated = options.script.empty();
+        m_path = options.script;
+        if (m_generated)
         {
-            menu.opened = Clock::now();
-            probe.Key("Escape", false, [](Clock::time_point) {});
+            quorrin::bench::ScriptShape shape{};
+            quorrin::bench::ParseShape(options.shape, shape);
+            m_path = std::string(m_folder) + "/quorrin.ipt";
+            if (!WriteFile(m_path,
+                           quorrin::bench::MakeScript(shape, options.mib * quorrin::bench::kMiB)))
+            {
+                std::fprintf(stderr, "quorrin-log-bench: cannot write %s\n", m_path.c_str());
+                return false;
+            }
         }
-        event.Skip();
-    });
-    frame.Bind(wxEVT_MENU_CLOSE, [&menu, &probe, &rest](wxMenuEvent& event) {
-        if (menu.waiting && menu.opened != Clock::time_point())
-        {
-            menu.closed = Clock::now();
-            menu.waiting = false;
-            probe.MovePointer(rest.x, rest.y);
-        }
-        event.Skip();
-    });
-    Clock::time_point quitSent, windowGone;
-    frame.Bind(wxEVT_DESTROY, [&windowGone, &frame](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == &frame)
-            windowGone = Clock::now();
-        event.Skip();
-    });
-    wxWeakRef<wxWindow> frameAlive(&frame);
+        std::error_code sizeUnknown;
+        m_bytes = std::filesystem::file_size(m_path, sizeUnknown);
+        return true;
+    }
 
-    // The keys go to the input field, where they do nothing; the pointer
-    // rests on the status bar.
-    app.GetInputControl()->SetFocus();
-    rest = Centre(frame.GetStatusBar());
-    const wxRect bar = frame.GetMenuBar()->GetScreenRect();
-    probe.MovePointer(rest.x, rest.y);
-    probe.FocusUnderPointer();
-    timeline.Begin("start");
-    timeline.RunUntilIdle(300, 5000);
-    timeline.End();
-    const double rssBefore = StatusMiB("VmRSS");
-    const wxString before = app.GetLogWindow()->GetValue();
-    probe.StartTicking(milliseconds(50));
-
-    if (options.quitDuringLoad)
-        probe.Key(
-            "x", true, [&quitSent](Clock::time_point at) { quitSent = at; }, milliseconds(150));
-    else
-        menu.Click(probe, bar, milliseconds(300));
-    timeline.Begin("load (File > Load)");
-    frame.LoadScript(wxString::FromUTF8(path));
-    timeline.End();
-    cleanUp();
-    const double rssLoaded = StatusMiB("VmRSS");
-    if (options.quitDuringLoad)
+    void CleanUp()
     {
-        timeline.Begin("until the window closes");
-        timeline.RunUntil([&frameAlive, &timeline] {
-            return !frameAlive || Ms(Clock::now() - timeline.Current().start) > 30000;
-        });
-        timeline.End();
-        probe.StopTicking();
-        timeline.AttributeKeys();
-        for (const Step& step : timeline.steps)
+        if (m_generated)
+            static_cast<void>(std::remove(m_path.c_str()));
+        ::rmdir(m_folder);
+    }
+
+    const std::string& Path() const { return m_path; }
+    std::uintmax_t Bytes() const { return m_bytes; }
+
+private:
+    char m_folder[30] = "/tmp/quorrin-log-bench-XXXXXX";
+    bool m_generated = false;
+    std::string m_path;
+    std::uintmax_t m_bytes = 0;
+};
+
+// One run of the bench in the real window: the input and the timeline
+// wired to the frame, then each job of the run in its turn.
+class LoadRun
+{
+public:
+    LoadRun(CommandEnumApp& app, const Options& options)
+        : m_app(app),
+          m_frame(*app.GetFrame()),
+          m_options(options),
+          m_timer(m_timeline),
+          m_frameAlive(&m_frame)
+    {
+    }
+
+    bool StartProbe()
+    {
+        m_timer.Start(10);
+        if (!m_probe.Start())
+        {
+            std::fprintf(stderr, "quorrin-log-bench: no XTest on the display\n");
+            return false;
+        }
+        WatchFrame();
+        return true;
+    }
+
+    // The window settled before the load; its log then.
+    void Settle()
+    {
+        // The keys go to the input field, where they do nothing; the pointer
+        // rests on the status bar.
+        m_app.GetInputControl()->SetFocus();
+        m_rest = Centre(m_frame.GetStatusBar());
+        m_bar = m_frame.GetMenuBar()->GetScreenRect();
+        m_probe.MovePointer(m_rest.x, m_rest.y);
+        m_probe.FocusUnderPointer();
+        m_timeline.Begin("start");
+        m_timeline.RunUntilIdle(300, 5000);
+        m_timeline.End();
+        m_rssBefore = StatusMiB("VmRSS");
+        m_before = m_app.GetLogWindow()->GetValue();
+        m_probe.StartTicking(milliseconds(50));
+    }
+
+    // File > Load, with the File menu clicked (or Alt+X pressed) meanwhile.
+    void Load(BenchScript& script)
+    {
+        if (m_options.quitDuringLoad)
+            PressAltX(milliseconds(150));
+        else
+            m_menu.Click(m_probe, m_bar, milliseconds(300));
+        m_timeline.Begin("load (File > Load)");
+        m_frame.LoadScript(wxString::FromUTF8(script.Path()));
+        m_timeline.End();
+        script.CleanUp();
+        m_rssLoaded = StatusMiB("VmRSS");
+    }
+
+    // After Alt+X during the load: until the window has closed.
+    int FinishQuitDuringLoad()
+    {
+        m_timeline.Begin("until the window closes");
+        RunUntilClosed(30000);
+        m_timeline.End();
+        m_probe.StopTicking();
+        m_timeline.AttributeKeys();
+        for (const Step& step : m_timeline.steps)
             if (step.name != "start")
-                PrintStep(timeline, step);
-        if (frameAlive || quitSent == Clock::time_point())
+                PrintStep(m_timeline, step);
+        if (m_frameAlive || m_quitSent == Clock::time_point())
         {
             std::printf("Alt+X pressed during the load: the window did not close\n");
             return 1;
         }
-        const double closing = Ms(windowGone - quitSent);
+        const double closing = Ms(m_windowGone - m_quitSent);
         std::printf("Alt+X pressed %.0f ms into the load: the window closed %.0f ms later "
                     "(target <= 200 ms: %s)\n",
-                    Ms(quitSent - timeline.steps[1].start), closing, Verdict(closing <= 200));
+                    Ms(m_quitSent - m_timeline.steps[1].start), closing, Verdict(closing <= 200));
         return 0;
     }
 
-    timeline.Begin("after the load");
-    timeline.RunUntil([&menu] { return menu.Done(); });
-    const std::string menuDuringLoad = menu.Describe();
-    const double menuDuringLoadMs = menu.OpeningMs();
-    // Again at once, while whatever follows the load may still run.
-    menu.Click(probe, bar, milliseconds(0));
-    timeline.RunUntil([&menu] { return menu.Done(); });
-    const std::string menuAfterLoad = menu.Describe();
-    const double menuAfterLoadMs = menu.OpeningMs();
-    timeline.RunUntilIdle(1000, 150000);
-    timeline.End();
-    const double rssIdle = StatusMiB("VmRSS");
-    const PixelShares atEnd = SharesOf(PictureOf(app.GetLogWindow()));
-    timeline.Current().note = "the log: " + Describe(atEnd);
-
-    bool shown = ShowsText(atEnd);
-    struct Scroll
+    // The menu clicked during the load answered, then again at once after
+    // it, until the program is idle.
+    void ProbeMenus()
     {
-        const char* name;
-        long position;
-    };
-    const long last = app.GetLogWindow()->GetLastPosition();
-    for (const Scroll& scroll :
-         {Scroll{"scroll to the top", 0}, Scroll{"scroll to the middle", last / 2},
-          Scroll{"scroll to the end", last}})
-    {
-        timeline.Begin(scroll.name);
-        app.GetLogWindow()->ShowPosition(scroll.position);
-        timeline.RunUntilIdle(200, 60000);
-        timeline.End();
-        const PixelShares picture = SharesOf(PictureOf(app.GetLogWindow()));
-        shown = shown && ShowsText(picture);
-        timeline.Current().note = "the log: " + Describe(picture);
+        m_timeline.Begin("after the load");
+        m_timeline.RunUntil([this] { return m_menu.Done(); });
+        m_menuDuringLoad = m_menu.Describe();
+        m_menuDuringLoadMs = m_menu.OpeningMs();
+        // Again at once, while whatever follows the load may still run.
+        m_menu.Click(m_probe, m_bar, milliseconds(0));
+        m_timeline.RunUntil([this] { return m_menu.Done(); });
+        m_menuAfterLoad = m_menu.Describe();
+        m_menuAfterLoadMs = m_menu.OpeningMs();
+        m_timeline.RunUntilIdle(1000, 150000);
+        m_timeline.End();
+        m_rssIdle = StatusMiB("VmRSS");
+        const PixelShares atEnd = SharesOf(PictureOf(m_app.GetLogWindow()));
+        m_timeline.Current().note = "the log: " + Describe(atEnd);
+        m_shown = ShowsText(atEnd);
     }
-    probe.StopTicking();
-    const double rssPeak = StatusMiB("VmHWM");
 
-    const wxString after = app.GetLogWindow()->GetValue();
-    const wxString expected =
-        before + ">> Quorrin opened successfully; Parsing file for script commands...\n" +
-        wxString::FromUTF8(app.GetState().GetCommandList()) +
-        (app.GetState().GetCommandCount() ? ">> Finished parsing;\n"
-                                          : ">> Finished parsing; No commands DIRECTLY "
-                                            "using CHATSTR found;\n");
-    const bool same = after == expected;
+    // The log at its top, middle and end: each must show lines.
+    void Scroll()
+    {
+        struct Place
+        {
+            const char* name;
+            long position;
+        };
+        const long last = m_app.GetLogWindow()->GetLastPosition();
+        for (const Place& place :
+             {Place{"scroll to the top", 0}, Place{"scroll to the middle", last / 2},
+              Place{"scroll to the end", last}})
+        {
+            m_timeline.Begin(place.name);
+            m_app.GetLogWindow()->ShowPosition(place.position);
+            m_timeline.RunUntilIdle(200, 60000);
+            m_timeline.End();
+            const PixelShares picture = SharesOf(PictureOf(m_app.GetLogWindow()));
+            m_shown = m_shown && ShowsText(picture);
+            m_timeline.Current().note = "the log: " + Describe(picture);
+        }
+        m_probe.StopTicking();
+        m_rssPeak = StatusMiB("VmHWM");
+    }
 
-    timeline.Begin("Alt+X");
-    probe.Key("x", true, [&quitSent](Clock::time_point at) { quitSent = at; });
-    timeline.RunUntil([&frameAlive, &timeline] {
-        return !frameAlive || Ms(Clock::now() - timeline.Current().start) > 60000;
-    });
-    timeline.End();
-    const bool quit = !frameAlive && quitSent != Clock::time_point();
-    timeline.AttributeKeys();
+    // Whether the log holds exactly what it held before and the load's lines.
+    void CheckLog()
+    {
+        const wxString after = m_app.GetLogWindow()->GetValue();
+        const wxString expected =
+            m_before + ">> Quorrin opened successfully; Parsing file for script commands...\n" +
+            wxString::FromUTF8(m_app.GetState().GetCommandList()) +
+            (m_app.GetState().GetCommandCount() ? ">> Finished parsing;\n"
+                                                : ">> Finished parsing; No commands DIRECTLY "
+                                                  "using CHATSTR found;\n");
+        m_same = after == expected;
+    }
 
-    std::printf("script: %s, %ju bytes, %d commands, %zu bytes of log lines\n",
-                options.script.empty()
-                    ? (options.shape + " " + std::to_string(options.mib) + " MiB").c_str()
-                    : options.script.c_str(),
-                scriptBytes, app.GetState().GetCommandCount(),
-                app.GetState().GetCommandList().size());
-    std::printf("%-22s %12s %13s   %-19s %12s %12s\n", "step", "took", "longest stall",
-                "key median / max", "busy until", "CPU");
-    for (const Step& step : timeline.steps)
-        if (step.name != "start" && step.name != "Alt+X")
-            PrintStep(timeline, step);
-    std::printf("File menu clicked 300 ms after File > Load: %s\n", menuDuringLoad.c_str());
-    std::printf("File menu clicked after the load: %s\n", menuAfterLoad.c_str());
-    if (quit)
-        std::printf("Alt+X: the window closed after %.0f ms\n", Ms(windowGone - quitSent));
-    else
-        std::printf("Alt+X: the window did not close\n");
-    std::printf("memory (resident): %.0f MiB before the load, %.0f MiB when it returned, %.0f MiB "
-                "when idle, peak %.0f MiB\n",
-                rssBefore, rssLoaded, rssIdle, rssPeak);
-    std::printf("log text exactly the lines: %s; the log shows lines everywhere: %s\n",
-                same ? "yes" : "NO", shown ? "yes" : "NO");
-    const double slowest = std::max(
-        {SlowestAnswer(timeline), menuDuringLoadMs, menuAfterLoadMs, Ms(windowGone - quitSent)});
-    std::printf("slowest answer to input, during the load and after: %.0f ms (target <= 200 ms: "
-                "%s)\n",
-                slowest, Verdict(slowest <= 200));
-    const double idle = Ms(timeline.steps[2].start - timeline.steps[1].start) +
-                        timeline.steps[2].busyUntilMs;
-    std::printf("idle again %.0f ms after File > Load (target <= 3000 ms: %s)\n", idle,
-                Verdict(idle <= 3000));
-    return same && shown && quit ? 0 : 1;
+    void Quit()
+    {
+        m_timeline.Begin("Alt+X");
+        PressAltX(milliseconds(0));
+        RunUntilClosed(60000);
+        m_timeline.End();
+        m_quit = !m_frameAlive && m_quitSent != Clock::time_point();
+        m_timeline.AttributeKeys();
+    }
+
+    int Print(const BenchScript& script) const
+    {
+        std::printf("script: %s, %ju bytes, %d commands, %zu bytes of log lines\n",
+                    m_options.script.empty()
+                        ? (m_options.shape + " " + std::to_string(m_options.mib) + " MiB").c_str()
+                        : m_options.script.c_str(),
+                    script.Bytes(), m_app.GetState().GetCommandCount(),
+                    m_app.GetState().GetCommandList().size());
+        std::printf("%-22s %12s %13s   %-19s %12s %12s\n", "step", "took", "longest stall",
+                    "key median / max", "busy until", "CPU");
+        for (const Step& step : m_timeline.steps)
+            if (step.name != "start" && step.name != "Alt+X")
+                PrintStep(m_timeline, step);
+        std::printf("File menu clicked 300 ms after File > Load: %s\n", m_menuDuringLoad.c_str());
+        std::printf("File menu clicked after the load: %s\n", m_menuAfterLoad.c_str());
+        if (m_quit)
+            std::printf("Alt+X: the window closed after %.0f ms\n", Ms(m_windowGone - m_quitSent));
+        else
+            std::printf("Alt+X: the window did not close\n");
+        std::printf(
+            "memory (resident): %.0f MiB before the load, %.0f MiB when it returned, %.0f MiB "
+            "when idle, peak %.0f MiB\n",
+            m_rssBefore, m_rssLoaded, m_rssIdle, m_rssPeak);
+        std::printf("log text exactly the lines: %s; the log shows lines everywhere: %s\n",
+                    m_same ? "yes" : "NO", m_shown ? "yes" : "NO");
+        const double slowest = std::max({SlowestAnswer(m_timeline), m_menuDuringLoadMs,
+                                         m_menuAfterLoadMs, Ms(m_windowGone - m_quitSent)});
+        std::printf(
+            "slowest answer to input, during the load and after: %.0f ms (target <= 200 ms: "
+            "%s)\n",
+            slowest, Verdict(slowest <= 200));
+        const double idle = Ms(m_timeline.steps[2].start - m_timeline.steps[1].start) +
+                            m_timeline.steps[2].busyUntilMs;
+        std::printf("idle again %.0f ms after File > Load (target <= 3000 ms: %s)\n", idle,
+                    Verdict(idle <= 3000));
+        return m_same && m_shown && m_quit ? 0 : 1;
+    }
+
+private:
+    // The keys, the menu's opening and closing and the frame's end, as
+    // they reach the window.
+    void WatchFrame()
+    {
+        m_frame.Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_PAUSE)
+                m_timeline.keys.emplace_back(Clock::now(), event.GetTimestamp());
+            event.Skip();
+        });
+        m_frame.Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            if (m_menu.waiting && m_menu.opened == Clock::time_point())
+            {
+                m_menu.opened = Clock::now();
+                m_probe.Key("Escape", false, [](Clock::time_point) {});
+            }
+            event.Skip();
+        });
+        m_frame.Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+            if (m_menu.waiting && m_menu.opened != Clock::time_point())
+            {
+                m_menu.closed = Clock::now();
+                m_menu.waiting = false;
+                m_probe.MovePointer(m_rest.x, m_rest.y);
+            }
+            event.Skip();
+        });
+        m_frame.Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == &m_frame)
+                m_windowGone = Clock::now();
+            event.Skip();
+        });
+    }
+
+    void PressAltX(milliseconds delay)
+    {
+        m_probe.Key(
+            "x", true, [this](Clock::time_point at) { m_quitSent = at; }, delay);
+    }
+
+    // Until the frame is gone, or limitMs into the current step.
+    void RunUntilClosed(double limitMs)
+    {
+        m_timeline.RunUntil([this, limitMs] {
+            return !m_frameAlive || Ms(Clock::now() - m_timeline.Current().start) > limitMs;
+        });
+    }
+
+    CommandEnumApp& m_app;
+    CommandEnumFrame& m_frame;
+    const Options& m_options;
+    Timeline m_timeline;
+    TickTimer m_timer;
+    InputProbe m_probe;
+    MenuProbe m_menu;
+    wxPoint m_rest;
+    wxRect m_bar;
+    Clock::time_point m_quitSent, m_windowGone;
+    wxWeakRef<wxWindow> m_frameAlive;
+    wxString m_before;
+    double m_rssBefore = 0, m_rssLoaded = 0, m_rssIdle = 0, m_rssPeak = 0;
+    std::string m_menuDuringLoad, m_menuAfterLoad;
+    double m_menuDuringLoadMs = 0, m_menuAfterLoadMs = 0;
+    bool m_shown = false, m_same = false, m_quit = false;
+};
+
+int Measure(CommandEnumApp& app, const Options& options)
+{
+    BenchScript script;
+    if (!script.Prepare(options))
+        return 1;
+    LoadRun run(app, options);
+    if (!run.StartProbe())
+    {
+        script.CleanUp();
+        return 1;
+    }
+    run.Settle();
+    run.Load(script);
+    if (options.quitDuringLoad)
+        return run.FinishQuitDuringLoad();
+    run.ProbeMenus();
+    run.Scroll();
+    run.CheckLog();
+    run.Quit();
+    return run.Print(script);
 }
 
-bool ParseOptions(int argc, char** argv, Options& options)
+bool ReadBenchArguments(int argc, char** argv, Options& options)
 {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i)
@@ -531,7 +648,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options))
+    if (!ReadBenchArguments(argc, argv, options))
     {
         std::fputs(
             "usage: quorrin-log-bench [dense|sparse|nomsg MIB | SCRIPT] [--quit-during-load]\n",
