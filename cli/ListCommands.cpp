@@ -64,19 +64,20 @@ bool PutScriptList(const Options& options, const std::string& name,
 {
     const std::string_view bytes = script.Bytes();
     WholeScriptText whole(script, sink);
+    const quorrin::ScriptArrival* const arrival = script.Arrival();
     if (options.json && options.count)
-        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), whole);
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), whole, arrival);
     else if (options.json)
-        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), whole);
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), whole, arrival);
     else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
-                                       whole);
+                                       whole, arrival);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
             bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}),
-            whole);
+            whole, arrival);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole, arrival);
     return !sink.Failed();
 }
 

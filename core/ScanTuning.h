@@ -36,9 +36,10 @@ public:
     virtual void Seen(const TriggerCommand* commands, std::size_t count) = 0;
 };
 
-// ScanScript as tuned; observer may be null.
+// ScanScript as tuned; observer and arrival may be null.
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                            const ScanTuning& tuning, CommandObserver* observer);
+                            const ScanTuning& tuning, CommandObserver* observer,
+                            const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin
 

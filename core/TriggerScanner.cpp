@@ -91,11 +91,12 @@ class ScriptScan final : public ChunkJob
 {
 public:
     ScriptScan(std::string_view script, const ListPrinter& printer, TextSink& sink,
-               const ScanTuning& tuning, CommandObserver* observer)
+               const ScanTuning& tuning, CommandObserver* observer, const ScriptArrival* arrival)
         : m_script(script),
           m_printer(printer),
           m_sink(sink),
           m_observer(observer),
+          m_arrival(arrival),
           m_kernels(tuning.kernels->kernels),
           m_lines(printer.NeedsLines()),
           m_entries(printer.PrintsEntries()),
@@ -144,11 +145,14 @@ public:
 
     // A region of chunks at a time. Each region's pages are mapped in at
     // once, by one thread: threads faulting them in chunk by chunk would
-    // queue for the same page table.
+    // queue for the same page table. The survey is the first to read each
+    // byte, so the only part that waits for a script still arriving.
     void Survey(std::size_t region) override
     {
         const std::size_t first = region * m_regionChunks;
         const std::size_t last = std::min(m_chunks, first + m_regionChunks);
+        if (m_arrival)
+            m_arrival->WaitFor(ChunkEnd(last - 1));
         // On one thread the pages come in as they are read, no slower.
         if (m_threads > 1)
             platform::AdviseReadSoon(m_script.data() + ChunkStart(first),
@@ -323,6 +327,7 @@ private:
     const ListPrinter& m_printer;
     TextSink& m_sink;
     CommandObserver* const m_observer;
+    const ScriptArrival* const m_arrival;
     const ScanKernels& m_kernels;
     const bool m_lines;
     const bool m_entries;
@@ -354,14 +359,16 @@ ScanTuning DefaultTuning(std::size_t scriptSize)
 }
 
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                            const ScanTuning& tuning, CommandObserver* observer)
+                            const ScanTuning& tuning, CommandObserver* observer,
+                            const ScriptArrival* arrival)
 {
-    return ScriptScan(script, printer, sink, tuning, observer).Run();
+    return ScriptScan(script, printer, sink, tuning, observer, arrival).Run();
 }
 
-std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink)
+std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
+                       const ScriptArrival* arrival)
 {
-    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr);
+    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr, arrival);
 }
 
 } // namespace quorrin

@@ -16,6 +16,7 @@
 #define QUORRIN_CORE_TRIGGERSCANNER_H
 
 #include "ListPrinter.h"
+#include "ScriptArrival.h"
 #include "TriggerCommand.h"
 
 #include <cstddef>
@@ -35,8 +36,10 @@ public:
 
 // Scans a script's bytes and hands the list text in the printer's form to
 // the sink. Returns the number of commands found. Throws std::bad_alloc
-// when memory runs out, whichever thread ran out.
-std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink);
+// when memory runs out, whichever thread ran out. With arrival, each
+// stretch of the script is waited for before it is first read.
+std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
+                       const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin
 
