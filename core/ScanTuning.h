@@ -21,6 +21,9 @@ struct ScanTuning
     const KernelSet* kernels;
     std::size_t chunkBytes;
     unsigned threads; // 1: everything on the calling thread
+    // Chunks surveyed as one task, whose pages are mapped in at once; 0: as
+    // many as make 2 MiB. Fewer let the tests link a small script in parts.
+    std::size_t regionChunks = 0;
 };
 
 // What ScanScript chooses for a script of that size: one thread for small
