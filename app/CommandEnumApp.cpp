@@ -4,7 +4,9 @@
 #include "CommandListText.h"
 #include "DisplayText.h"
 #include "LoadInProgress.h"
+#include "OpenInEditor.h"
 #include "ScriptDropTarget.h"
+#include "WindowLayout.h"
 
 #include <wx/panel.h>
 
@@ -52,9 +54,11 @@ bool CommandEnumApp::OnInit()
     // only text); they cover most of the window, so they take it for the frame.
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
     g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
+    BindOpenInEditor(*g_logWindow);
     // The frame fits its only child to its client area when it is sized; it
     // was sized when shown, before the panel existed.
     m_frame->SendSizeEvent();
+    LayOutControls(*m_frame, *panel, *g_logWindow, *g_inputControl);
 
     *g_logWindow << "Tolvern - Quorrin Command Enumerator " << quorrin::kVersionText << "...\n";
     // Once the event loop runs, as a choice in File > Load would come.

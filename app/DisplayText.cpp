@@ -1,5 +1,7 @@
 #include "DisplayText.h"
 
+#include "Utf8.h"
+
 #include <wx/strconv.h>
 
 #include <algorithm>
@@ -18,59 +20,8 @@ const wxUniChar kReplacement(0xFFFD);
 // U+10FFFF and overlong forms, which the text view then refuses.
 std::size_t Utf8SequenceAt(const unsigned char* at, const unsigned char* end)
 {
-    const unsigned char lead = *at;
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (length == 0 || static_cast<std::size_t>(end - at) < length || at[1] < low || at[1] > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (at[i] < 0x80 || at[i] > 0xBF)
-            return 0;
-    return length;
-}
-
-// Whether none of the 16 bytes at at has its top bit set.
-bool AsciiBlock(const unsigned char* at)
-{
-    std::uint64_t words[2];
-    std::memcpy(words, at, sizeof words);
-    return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
-}
-
-bool IsUtf8(std::string_view bytes)
-{
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = at + bytes.size();
-    while (at < end)
-    {
-        // Scripts are mostly ASCII: that goes by in blocks.
-        if (*at < 0x80 && end - at >= 16 && AsciiBlock(at))
-        {
-            at += 16;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceAt(at, end);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
+    const quorrin::Utf8Unit unit = quorrin::Utf8UnitAt(at, end);
+    return unit.valid ? unit.length : 0;
 }
 
 bool IsUndefinedIn1252(unsigned char b)
@@ -322,7 +273,7 @@ private:
 
 } // namespace
 
-ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(IsUtf8(script)) {}
+ScriptDecoder::ScriptDecoder(std::string_view script) : m_utf8(quorrin::IsUtf8(script)) {}
 
 void ScriptDecoder::AppendShown(std::string_view bytes, std::string& shown) const
 {

@@ -155,6 +155,7 @@ public:
             m_object = NewWidgetAccessible(LogTextType(), m_widget, this);
             atk_object_set_role(m_object, ATK_ROLE_TEXT);
             atk_object_set_name(m_object, "Log");
+            DescribeCaretLine();
         }
         return m_object;
     }
@@ -304,10 +305,25 @@ private:
         m_caret = caret;
         m_anchor = anchor;
         if (moved)
+        {
+            DescribeCaretLine();
             g_signal_emit_by_name(m_object, "text-caret-moved",
                                   OffsetOf(Text(), static_cast<std::size_t>(caret)));
+        }
         if (reselected)
             g_signal_emit_by_name(m_object, "text-selection-changed");
+    }
+
+    // A command's script line, as the margin shows it, is the description
+    // while the caret is on its line; a reader speaks the focused object's
+    // new description.
+    void DescribeCaretLine()
+    {
+        const wxString description = m_log.GetCommandMargin().Describe(
+            m_log.LineFromPosition(m_log.GetCurrentPos()));
+        const char* now = atk_object_get_description(m_object);
+        if (description.utf8_string() != (now ? now : ""))
+            atk_object_set_description(m_object, description.utf8_str());
     }
 
     LogWindow& m_log;

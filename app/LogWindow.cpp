@@ -11,7 +11,8 @@
 
 LogWindow::LogWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                      const wxString& name)
-    : wxStyledTextCtrl(parent, id, pos, size, wxBORDER_THEME, name)
+    : wxStyledTextCtrl(parent, id, pos, size, wxBORDER_THEME, name),
+      m_commandMargin(*this)
 {
     // The look of the toolkit's own text views.
     StyleSetFont(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));

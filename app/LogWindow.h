@@ -20,6 +20,7 @@
 #define QUORRIN_APP_LOGWINDOW_H
 
 #include "Accessibility.h"
+#include "CommandMargin.h"
 
 #include <wx/stc/stc.h>
 
@@ -56,6 +57,16 @@ public:
     bool MSWShouldPreProcessMessage(WXMSG* message) override;
 #endif
 
+    // The script lines beside the "COMMAND>> " lines, and where they came from.
+    CommandMargin& GetCommandMargin()
+    {
+        return m_commandMargin;
+    }
+    const CommandMargin& GetCommandMargin() const
+    {
+        return m_commandMargin;
+    }
+
     // The background of the caret's line while the log has the focus.
     static wxColour CaretLineColour();
 
@@ -68,6 +79,8 @@ private:
     // After an append that failed inside Scintilla: the length of the text
     // to start again from; -1 otherwise.
     int m_keptLength = -1;
+
+    CommandMargin m_commandMargin;
 
     // What assistive technology reads (Accessibility.h).
     std::unique_ptr<Accessibility> m_accessibility;

@@ -2,6 +2,7 @@
 #include "DisplayText.h"
 #include "LoadInProgress.h"
 
+#include "CommandLines.h"
 #include "CommandListText.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,7 @@ struct ScriptWork
     quorrin::ReadResult finished{};
     std::optional<ScriptDecoder> decode;
     quorrin::CommandList list;
+    std::vector<std::size_t> lines;
     std::size_t shownLength = 0;
 
     void Run()
@@ -45,8 +48,10 @@ struct ScriptWork
         if (loaded.status != quorrin::ReadStatus::Ok)
             return;
         decode.emplace(script.Bytes());
-        list = quorrin::CollectCommandList(script.Bytes());
-        // What was decoded and listed must be what the file held.
+        list = quorrin::CollectCommandList(script.Bytes(), &script);
+        lines = quorrin::CollectCommandLines(script.Bytes(), &script);
+        // What was decoded and listed must be what the file held, and the
+        // file could be checked.
         finished = script.Finish();
         shownLength = decode->ShownLength(list.lines);
     }
@@ -120,8 +125,10 @@ try
         work->finished.status != quorrin::ReadStatus::Ok)
         return ReportUnreadable();
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
+    const int firstLine = g_logWindow->GetLineCount() - 1;
     if (!ReportLines(*work, loading))
         return 0;
+    g_logWindow->GetCommandMargin().Add(firstLine, path, std::move(work->lines));
     *g_logWindow << (work->list.count == 0 ? kNoCommands : kFinished);
 
     m_state.Replace(fileName, std::move(work->list.lines), static_cast<int>(work->list.count));

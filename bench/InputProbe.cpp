@@ -1,19 +1,8 @@
 #include "InputProbe.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "FakeInput.h"
 
 #include <algorithm>
-
-namespace
-{
-
-Display* AsDisplay(void* display)
-{
-    return static_cast<Display*>(display);
-}
-
-} // namespace
 
 InputProbe::~InputProbe()
 {
@@ -25,21 +14,14 @@ InputProbe::~InputProbe()
     if (m_thread.joinable())
         m_thread.join();
     if (m_display)
-        XCloseDisplay(AsDisplay(m_display));
+        CloseFakeInputDisplay(m_display);
 }
 
 bool InputProbe::Start()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    m_display = OpenFakeInputDisplay();
+    if (!m_display)
         return false;
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
-    {
-        XCloseDisplay(display);
-        return false;
-    }
-    m_display = display;
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -59,53 +41,27 @@ void InputProbe::Post(std::chrono::milliseconds delay, std::function<void()> run
 
 void InputProbe::MovePointer(int x, int y)
 {
-    Post({}, [this, x, y] {
-        XTestFakeMotionEvent(AsDisplay(m_display), -1, x, y, CurrentTime);
-        XSync(AsDisplay(m_display), False);
-    });
+    Post({}, [this, x, y] { FakePointerMotion(m_display, x, y); });
 }
 
 void InputProbe::FocusUnderPointer()
 {
-    Post({}, [this] {
-        Display* display = AsDisplay(m_display);
-        Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
-                      &buttons);
-        if (child)
-            XSetInputFocus(display, child, RevertToPointerRoot, CurrentTime);
-        XSync(display, False);
-    });
+    Post({}, [this] { ::FocusUnderPointer(m_display); });
 }
 
 void InputProbe::Click(int x, int y, Sent sent, std::chrono::milliseconds delay)
 {
     Post(delay, [this, x, y, sent = std::move(sent)] {
-        Display* display = AsDisplay(m_display);
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XSync(display, False);
+        FakePointerMotion(m_display, x, y);
         const Clock::time_point at = Clock::now();
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
+        FakeButtonPress(m_display, 1);
         sent(at);
     });
 }
 
 void InputProbe::SendKey(const char* keysym, bool alt)
 {
-    Display* display = AsDisplay(m_display);
-    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keysym));
-    const KeyCode altKey = XKeysymToKeycode(display, XStringToKeysym("Alt_L"));
-    if (alt)
-        XTestFakeKeyEvent(display, altKey, True, CurrentTime);
-    XTestFakeKeyEvent(display, key, True, CurrentTime);
-    XTestFakeKeyEvent(display, key, False, CurrentTime);
-    if (alt)
-        XTestFakeKeyEvent(display, altKey, False, CurrentTime);
-    XSync(display, False);
+    FakeKeyPress(m_display, keysym, alt ? "Alt_L" : nullptr);
 }
 
 void InputProbe::Key(const char* keysym, bool alt, Sent sent, std::chrono::milliseconds delay)

@@ -6,6 +6,8 @@
 #ifndef QUORRIN_BENCH_INPUTPROBE_H
 #define QUORRIN_BENCH_INPUTPROBE_H
 
+#include "FakeInput.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -52,7 +54,7 @@ private:
     void Run();
     void SendKey(const char* keysym, bool alt);
 
-    void* m_display = nullptr;
+    Display* m_display = nullptr;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,6 +1,5 @@
-// The program's arguments as paths are given to the core: on Windows from
-// the system's UTF-16 command line, as UTF-8 (argv holds them in the ANSI
-// code page, which cannot name every file); elsewhere argv's own bytes.
+// The program's arguments as paths are given to the core: as UTF-8 on
+// Windows, argv's own bytes elsewhere (see platform/Arguments.h).
 #ifndef QUORRIN_CLI_ARGUMENTS_H
 #define QUORRIN_CLI_ARGUMENTS_H
 

@@ -9,7 +9,6 @@
 #include "ListPrinters.h"
 #include "Paths.h"
 #include "ScriptLoader.h"
-#include "TestHooks.h"
 #include "TriggerScanner.h"
 
 #include <cerrno>
@@ -32,52 +31,32 @@ enum class Outcome
     NoMemory,     // reported; nothing more is done
 };
 
-// Hands a script's list text on only while the script is whole: where a
-// mapped file is cut meanwhile its lost pages read as zeros, and text made
-// of them must never be written.
-class WholeScriptText : public quorrin::TextSink
-{
-public:
-    WholeScriptText(const quorrin::ScriptLoader& script, quorrin::TextSink& sink)
-        : m_script(script),
-          m_sink(sink)
-    {
-    }
-    bool Text(std::string_view text) override
-    {
-        if (!m_script.StillWhole() || !m_sink.Text(text))
-            return false;
-        quorrin::testhooks::Reached(quorrin::testhooks::kListHandedOn);
-        return true;
-    }
-
-private:
-    const quorrin::ScriptLoader& m_script;
-    quorrin::TextSink& m_sink;
-};
-
 // The one place where a script's list takes its form and goes to the sink;
 // commands tells how many it holds. name is the script as shown: the path
-// given or found, or the name of standard input.
-bool PutScriptList(const Options& options, const std::string& name,
-                   const quorrin::ScriptLoader& script, ListSink& sink, std::size_t& commands)
+// given or found, or the name of standard input. The script checks itself
+// as its text is handed on (its Finish tells).
+bool PutScriptList(const Options& options, const std::string& name, quorrin::ScriptLoader& script,
+                   ListSink& sink, std::size_t& commands)
 {
     const std::string_view bytes = script.Bytes();
-    WholeScriptText whole(script, sink);
     const quorrin::ScriptArrival* const arrival = script.Arrival();
     if (options.json && options.count)
-        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), whole, arrival);
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), sink, &script,
+                                       arrival);
     else if (options.json)
-        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), whole, arrival);
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), sink, &script,
+                                       arrival);
     else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
-                                       whole, arrival);
+                                       sink, &script,
+                                       arrival);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
-            bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}),
-            whole, arrival);
+            bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}), sink,
+            &script, arrival);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), whole, arrival);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink, &script,
+                                       arrival);
     return !sink.Failed();
 }
 

@@ -25,11 +25,11 @@ private:
 
 } // namespace
 
-CommandList CollectCommandList(std::string_view script)
+CommandList CollectCommandList(std::string_view script, WholeScriptCheck* whole)
 {
     CommandList list;
     TextCollector collector(list.lines);
-    list.count = ScanScript(script, PlainListPrinter(), collector);
+    list.count = ScanScript(script, PlainListPrinter(), collector, whole);
     return list;
 }
 

@@ -5,6 +5,7 @@
 #define QUORRIN_CORE_COMMANDLISTTEXT_H
 
 #include "QuorrinVersion.h"
+#include "WholeScriptCheck.h"
 
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ struct CommandList
 };
 
 // Scans a script and collects its list text: one "COMMAND>> " line, ending
-// in LF, per command.
-CommandList CollectCommandList(std::string_view script);
+// in LF, per command; with whole, it stops where whole says the script is no
+// longer whole (ScanScript).
+CommandList CollectCommandList(std::string_view script, WholeScriptCheck* whole = nullptr);
 
 // The header of a saved list: a line naming the script (its file name
 // without folder), a TAB line naming the program, and an empty line.

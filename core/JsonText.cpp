@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -15,48 +17,6 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 bool IsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
-}
-
-// What starts at p (before end): a whole UTF-8 sequence, or the maximal
-// subpart of one that is cut or wrong (at least one byte).
-struct Unit
-{
-    std::size_t length;
-    bool valid;
-};
-
-Unit UnitAt(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned c = p[0];
-    if (c < 0x80)
-        return {1, true};
-    std::size_t need = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        need = 1;
-    else if (c >= 0xE0 && c <= 0xEF)
-    {
-        need = 2;
-        low = c == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-        high = c == 0xED ? 0x9F : 0xBF; // no surrogates
-    }
-    else if (c >= 0xF0 && c <= 0xF4)
-    {
-        need = 3;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-    }
-    else
-        return {1, false};
-    for (std::size_t i = 1; i <= need; ++i)
-    {
-        if (p + i >= end || p[i] < low || p[i] > high)
-            return {i, false};
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {need + 1, true};
 }
 
 // How each ASCII byte goes into a JSON string: 0 as it is, 1 as a two-byte
@@ -158,7 +118,7 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
         for (std::size_t back = 1; back <= 3 && back <= from; ++back)
             if (!IsContinuation(p[-static_cast<std::ptrdiff_t>(back)]))
             {
-                const Unit unit = UnitAt(p - back, end);
+                const Utf8Unit unit = Utf8UnitAt(p - back, end);
                 if (unit.length > back)
                     p += unit.length - back;
                 break;
@@ -200,7 +160,7 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
         }
         else
         {
-            const Unit unit = UnitAt(p, end);
+            const Utf8Unit unit = Utf8UnitAt(p, end);
             if (unit.valid)
                 out.Bytes(p, unit.length);
             else
@@ -231,31 +191,6 @@ std::size_t JsonStringTextSize(std::string_view text, std::size_t from, std::siz
     Counter counter;
     WalkJsonText(text, from, to, spacedLineBreaks, counter);
     return counter.size;
-}
-
-bool IsUtf8(std::string_view bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = p + bytes.size();
-    while (p < end)
-    {
-        std::uint64_t word;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0))
-        {
-            p += 8;
-            continue;
-        }
-        if (*p < 0x80)
-        {
-            ++p;
-            continue;
-        }
-        const Unit unit = UnitAt(p, end);
-        if (!unit.valid)
-            return false;
-        p += unit.length;
-    }
-    return true;
 }
 
 char* Base64(std::string_view bytes, char* out)

@@ -29,9 +29,6 @@ char* JsonStringText(std::string_view text, std::size_t from, std::size_t to, bo
 std::size_t JsonStringTextSize(std::string_view text, std::size_t from, std::size_t to,
                                bool spacedLineBreaks);
 
-// Whether the bytes are UTF-8 throughout.
-bool IsUtf8(std::string_view bytes);
-
 // The base64 of size bytes takes this many.
 inline constexpr std::size_t Base64Size(std::size_t size)
 {

@@ -26,6 +26,8 @@ inline constexpr std::size_t kPrintSlack = 16;
 class ListPrinter
 {
 public:
+    static constexpr std::size_t kDenseCommandBytes = 48;
+
     virtual ~ListPrinter() = default;
 
     // Whether the commands it is given need their line and lineStart.
@@ -38,9 +40,14 @@ public:
     virtual std::size_t EntryRoom(std::size_t length) const = 0;
 
     // The room for the entries of the commands in `bytes` of script that
-    // is nearly always enough; entries past it are made as they are
-    // delivered, on the calling thread alone.
-    virtual std::size_t TextRoom(std::size_t bytes) const { return 2 * bytes; }
+    // is nearly always enough: their text as long as the bytes, and an
+    // entry's own text for one command in every kDenseCommandBytes, as
+    // scripts full of chat triggers have them. Entries past it are made as
+    // they are delivered, on the calling thread alone, and the room grows.
+    virtual std::size_t TextRoom(std::size_t bytes) const
+    {
+        return bytes + bytes / kDenseCommandBytes * EntryRoom(0);
+    }
 
     // Writes the entries of commands[0, count) to out, in order, as long as
     // the next one fits in room bytes (out has kPrintSlack more); ends[i] is

@@ -3,6 +3,7 @@
 #include "CommandListText.h"
 #include "JsonText.h"
 #include "LineBreaks.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -14,13 +14,16 @@
 namespace quorrin
 {
 
-// Any chunk size of at least one byte and any number of threads give the
-// same results.
+// Any chunk size of at least one byte, any number of threads and any room
+// give the same results.
 struct ScanTuning
 {
     const KernelSet* kernels;
     std::size_t chunkBytes;
     unsigned threads; // 1: everything on the calling thread
+    // The room each chunk's entries have to begin with; 0 for what the
+    // printer asks (ListPrinter::TextRoom).
+    std::size_t textRoom = 0;
     // Chunks surveyed as one task, whose pages are mapped in at once; 0: as
     // many as make 2 MiB. Fewer let the tests link a small script in parts.
     std::size_t regionChunks = 0;
@@ -39,9 +42,10 @@ public:
     virtual void Seen(const TriggerCommand* commands, std::size_t count) = 0;
 };
 
-// ScanScript as tuned; observer and arrival may be null.
+// ScanScript as tuned; observer, whole and arrival may be null.
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
                             const ScanTuning& tuning, CommandObserver* observer,
+                            WholeScriptCheck* whole = nullptr,
                             const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin

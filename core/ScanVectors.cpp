@@ -12,16 +12,8 @@ namespace
 {
 
 // Builds anywhere GCC or Clang does: the lane bits are gathered one by one.
-struct PortableLanes
+struct PortableLanes : Lanes<16>
 {
-    static constexpr std::size_t kWidth = 16;
-    using Vec = unsigned char __attribute__((vector_size(16)));
-    static Vec Load(const char* at)
-    {
-        Vec lanes;
-        std::memcpy(&lanes, at, sizeof lanes);
-        return lanes;
-    }
     template <typename Mask>
     static std::uint64_t Bits(Mask mask)
     {

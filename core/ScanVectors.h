@@ -6,7 +6,8 @@
 //
 // A lane type L gives: kWidth; Vec, a vector of kWidth bytes; Load(at) of
 // kWidth bytes from any address; Bits(mask), bit k set for each true lane k
-// of a comparison.
+// of a comparison. The first three are the same for every set (Lanes below);
+// each set gives its own Bits.
 //
 // Case folding: setting bit 0x20 turns exactly 'A'-'Z' and 'a'-'z' into the
 // lower-case letter, so b | 0x20 equal to a lower-case letter folds case
@@ -57,6 +58,22 @@ inline bool MessageAt(const char* data, std::size_t size, std::size_t at)
 {
     return size - at >= 3 && FoldedAt(data + at, "msg", 3);
 }
+
+// The vector and its load, compiled for the set of the file that uses it.
+template <std::size_t Width>
+struct Lanes
+{
+    static constexpr std::size_t kWidth = Width;
+    // A typedef: GCC drops a vector size that depends on the template from
+    // an alias declaration.
+    typedef unsigned char Vec __attribute__((vector_size(Width)));
+    static Vec Load(const char* at)
+    {
+        Vec lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        return lanes;
+    }
+};
 
 template <typename L>
 struct Vectors

@@ -25,16 +25,8 @@ namespace quorrin
 namespace
 {
 
-struct Avx2Lanes
+struct Avx2Lanes : Lanes<32>
 {
-    static constexpr std::size_t kWidth = 32;
-    using Vec = unsigned char __attribute__((vector_size(32)));
-    static Vec Load(const char* at)
-    {
-        Vec lanes;
-        std::memcpy(&lanes, at, sizeof lanes);
-        return lanes;
-    }
     template <typename Mask>
     static std::uint64_t Bits(Mask mask)
     {

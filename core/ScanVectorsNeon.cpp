@@ -14,16 +14,8 @@ namespace quorrin
 namespace
 {
 
-struct NeonLanes
+struct NeonLanes : Lanes<16>
 {
-    static constexpr std::size_t kWidth = 16;
-    using Vec = unsigned char __attribute__((vector_size(16)));
-    static Vec Load(const char* at)
-    {
-        Vec lanes;
-        std::memcpy(&lanes, at, sizeof lanes);
-        return lanes;
-    }
     // NEON has no instruction that gathers one bit per lane: each lane keeps
     // its own bit of a byte, and each half is summed across.
     template <typename Mask>

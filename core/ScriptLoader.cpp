@@ -21,6 +21,7 @@ struct ScriptLoader::State
     bool standardInput = false;
     platform::MappedFile mapped;
     std::string read;
+    ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
     // Gone before the mapping and the file it reads.
     std::unique_ptr<ScriptFetch> fetch;
 };
@@ -67,7 +68,9 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::Mapped
         if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
             return ReadFailure(error);
         platform::FileFacts now;
-        if (platform::Examine(file, now) != 0 || now.size < size)
+        if (const int error = platform::Examine(file, now))
+            return ReadFailure(error);
+        if (now.size < size)
             return Changed();
         if (now.size == size || attempt == 3)
             return Ok();
@@ -222,19 +225,28 @@ const ScriptArrival* ScriptLoader::Arrival() const
     return m_state ? m_state->fetch.get() : nullptr;
 }
 
-bool ScriptLoader::StillWhole() const
+bool ScriptLoader::StillWhole()
 {
     if (!m_state || !m_state->mapped.Data())
         return true;
-    const platform::MappedFile& mapped = m_state->mapped;
+    State& state = *m_state;
+    if (state.failed.status != ReadStatus::Ok)
+        return false;
+    const platform::MappedFile& mapped = state.mapped;
     platform::FileFacts now;
-    return !mapped.CutShort() && platform::Examine(m_state->file, now) == 0 &&
-           now.size >= mapped.Size();
+    const int error = testhooks::Reached(testhooks::kWholeCheckFails)
+                          ? EIO
+                          : platform::Examine(state.file, now);
+    if (error)
+        state.failed = {ReadStatus::ReadError, error};
+    else if (mapped.CutShort() || now.size < mapped.Size())
+        state.failed = Changed();
+    return state.failed.status == ReadStatus::Ok;
 }
 
 ReadResult ScriptLoader::Finish()
 {
-    const ReadResult result = StillWhole() ? Ok() : Changed();
+    const ReadResult result = StillWhole() ? Ok() : m_state->failed;
     // Only read: a failed close loses nothing.
     m_state.reset();
     return result;

@@ -8,12 +8,16 @@
 // read otherwise. A read that stops short of the end of the file, or a file
 // that shrinks while it is loaded or while its bytes are used, is reported
 // (by Load or by Finish), never passed off as the whole script; a file that
-// grows is read to the end it has. A large mapped file that is not in
-// memory is fetched in order while its bytes are used (Arrival). A script
-// too large for memory is
+// grows is read to the end it has. A check of the file that cannot be made
+// (its facts not to be had: EIO, ESTALE) is a failure with that reason,
+// never taken for a whole script. A large mapped file that is not in memory
+// is fetched in order while its bytes are used (Arrival). A script too
+// large for memory is
 // reported, never a crash: nothing here throws.
 #ifndef QUORRIN_CORE_SCRIPTLOADER_H
 #define QUORRIN_CORE_SCRIPTLOADER_H
+
+#include "WholeScriptCheck.h"
 
 #include <memory>
 #include <string>
@@ -47,12 +51,14 @@ struct ReadResult
     int error;
 };
 
-// One script, from its opening to the end of the use of its bytes.
-class ScriptLoader
+// One script, from its opening to the end of the use of its bytes; given
+// to ScanScript as its check, so that no text of a script cut meanwhile is
+// handed on.
+class ScriptLoader final : public WholeScriptCheck
 {
 public:
     ScriptLoader();
-    ~ScriptLoader();
+    ~ScriptLoader() override;
     ScriptLoader(const ScriptLoader&) = delete;
     ScriptLoader& operator=(const ScriptLoader&) = delete;
 
@@ -85,14 +91,16 @@ public:
     const ScriptArrival* Arrival() const;
 
     // While the bytes are used: false once the file is known to have lost
-    // bytes since it was loaded (Finish will then say Changed), so that
-    // text made of them is not handed on. Cheap enough to ask per chunk.
-    bool StillWhole() const;
+    // bytes since it was loaded, or could not be checked, so that text made
+    // of them is not handed on; Finish then reports that. Cheap enough to
+    // ask per chunk (one look at the open file's size).
+    bool StillWhole() override;
 
-    // Once the bytes have been used: Changed when the file has lost bytes
-    // since it was loaded, so that what was used is not what it held (mapped
-    // bytes past its new end read as zeros); Ok otherwise. Lets go of the
-    // bytes and closes the file.
+    // Once the bytes have been used: the first failed check (Changed when
+    // the file has lost bytes since it was loaded, so that what was used is
+    // not what it held, as mapped bytes past its new end read as zeros;
+    // ReadError with the system's reason when it could not be checked), or
+    // Ok. Lets go of the bytes and closes the file.
     ReadResult Finish();
 
 private:

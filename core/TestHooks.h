@@ -19,6 +19,9 @@ inline constexpr std::string_view kListHandedOn = "list: handed on";
 inline constexpr std::string_view kReadSized = "read: sized";
 // A script's bytes are read or mapped, and not yet used.
 inline constexpr std::string_view kReadLoaded = "read: loaded";
+// Asks whether the check that a mapped script is still whole is to fail as
+// where the file system cannot give the file's facts (EIO).
+inline constexpr std::string_view kWholeCheckFails = "read: whole check fails";
 // A new file has its first piece, and is neither empty nor whole.
 inline constexpr std::string_view kSaveWriting = "save: writing";
 // Asks whether a new file is to have a name while it is written, where the

@@ -4,12 +4,14 @@
 #include "LineBreaks.h"
 #include "ScanRules.h"
 #include "ScanTuning.h"
+#include "TestHooks.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,11 @@ constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 constexpr std::size_t kReadPast = 16;
 // The raw bytes' pieces are a multiple of 3 bytes (ListPrinter::RawBody).
 constexpr std::size_t kRawPieceBytes = kPieceBytes / 3 * 3;
+// Entries not printed ahead go this many at most at a time.
+constexpr std::size_t kPieceEntries = 1024;
+// A chunk whose entries did not fit in its room has every slot given room
+// for what they took and a quarter more, up to this many times the first.
+constexpr std::size_t kMostRoomGrowth = 4;
 
 // Where each pattern first stands in a chunk, and the chunk's line breaks.
 struct alignas(64) ChunkSurvey
@@ -66,11 +73,11 @@ std::size_t FirstOf(std::size_t here, std::size_t later)
 // to those at or after the point where the walk through the earlier chunks
 // resumes: the walk from there passes the same commands.
 //
-// All its room is taken when it is made, on the calling thread, so that the
-// threads scanning chunks never ask for memory; none for entries when the
-// printer makes none. Each on cache lines of its own: threads filling
-// neighbouring results would otherwise take the lines from each other at
-// every command.
+// All its room is taken on the calling thread, when it is made or between
+// two uses, so that the threads scanning chunks never ask for memory; none
+// for entries when the printer makes none. Each on cache lines of its own:
+// threads filling neighbouring results would otherwise take the lines from
+// each other at every command.
 struct alignas(128) ChunkResult
 {
     ChunkResult(std::size_t chunkBytes, std::size_t room) : textRoom(room)
@@ -82,8 +89,19 @@ struct alignas(128) ChunkResult
         ends.reset(new std::size_t[chunkBytes / 9 + 1]);
     }
 
+    // More room for the next chunk's entries, where memory gives it.
+    void Grow(std::size_t room)
+    {
+        if (char* const more = new (std::nothrow) char[room + kPrintSlack])
+        {
+            text.reset(more);
+            textRoom = room;
+        }
+    }
+
     std::vector<TriggerCommand> commands;
     std::size_t printed = 0; // the commands whose entries are in text
+    bool overflowed = false; // some that were to be printed ahead did not fit
     std::size_t textRoom;
     std::unique_ptr<char[]> text;
     std::unique_ptr<std::size_t[]> ends; // where each printed entry ends in text
@@ -94,16 +112,19 @@ class ScriptScan final : public ChunkJob
 {
 public:
     ScriptScan(std::string_view script, const ListPrinter& printer, TextSink& sink,
-               const ScanTuning& tuning, CommandObserver* observer, const ScriptArrival* arrival)
+               const ScanTuning& tuning, CommandObserver* observer, WholeScriptCheck* whole,
+               const ScriptArrival* arrival)
         : m_script(script),
           m_printer(printer),
           m_sink(sink),
           m_observer(observer),
+          m_whole(whole),
           m_arrival(arrival),
           m_kernels(tuning.kernels->kernels),
           m_lines(printer.NeedsLines()),
           m_entries(printer.PrintsEntries()),
           m_chunkBytes(std::max<std::size_t>(tuning.chunkBytes, 1)),
+          m_textRoom(tuning.textRoom),
           m_chunks((script.size() + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
               std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
@@ -122,14 +143,23 @@ public:
         {
             const std::size_t regions = (m_chunks + m_regionChunks - 1) / m_regionChunks;
             if (m_entries)
-                m_piece.reset(new char[m_printer.EntryRoom(kPieceBytes + 1) + kPrintSlack]);
+            {
+                m_pieceRoom = m_printer.EntryRoom(kPieceBytes + 1);
+                m_piece.reset(new char[m_pieceRoom + kPrintSlack]);
+                m_pieceEnds.reset(new std::size_t[kPieceEntries]);
+                m_roomWanted = m_textRoom
+                                   ? m_textRoom
+                                   : m_printer.TextRoom(std::min(m_chunkBytes, m_script.size())) +
+                                         kPrintReach;
+                m_mostRoom = kMostRoomGrowth * m_roomWanted;
+            }
             RunChunkPipeline(*this, {m_chunks, regions, m_threads});
         }
         if (!m_stopped)
         {
             const std::string footer = m_printer.Footer(m_delivered);
             if (!footer.empty())
-                m_sink.Text(footer);
+                HandOn(footer);
         }
         return m_delivered;
     }
@@ -137,7 +167,7 @@ public:
     void AddSlot() override
     {
         const std::size_t bytes = std::min(m_chunkBytes, m_script.size());
-        m_results.emplace_back(bytes, m_entries ? m_printer.TextRoom(bytes) + kPrintReach : 0);
+        m_results.emplace_back(bytes, m_entries ? m_roomWanted : 0);
     }
 
     void AddWorker() override
@@ -220,6 +250,7 @@ public:
         std::vector<TriggerCommand>& commands = result.commands;
         commands.clear();
         result.printed = 0;
+        result.overflowed = false;
         const std::size_t from = ChunkStart(chunk);
         const std::size_t to = ChunkEnd(chunk);
         const NextPatterns& first = m_surveys[chunk].first;
@@ -248,13 +279,24 @@ public:
         const std::size_t ahead = commands.size() - (last.offset + last.length > to + kPrintReach);
         result.printed = m_printer.PrintEntries(m_script, commands.data(), ahead, result.text.get(),
                                                 result.textRoom, result.ends.get());
+        result.overflowed = result.printed < ahead;
     }
 
-    // Hands a chunk's commands on, from where the walk resumes.
+    // Hands a chunk's commands on, from where the walk resumes; the slot is
+    // then free until it is given its next chunk.
     bool Deliver(std::size_t, std::size_t slot) override
     {
-        const bool more = DeliverResult(m_results[slot]);
+        ChunkResult& result = m_results[slot];
+        m_handedOn = 0;
+        const bool more = DeliverResult(result);
         m_stopped = !more;
+        // A script whose entries take more room than the printer thought:
+        // every slot gets more as it comes free.
+        if (result.overflowed)
+            m_roomWanted = std::min(m_mostRoom,
+                                    std::max(m_roomWanted, m_handedOn + m_handedOn / 4));
+        if (m_entries && result.textRoom < m_roomWanted)
+            result.Grow(m_roomWanted);
         return more;
     }
 
@@ -305,17 +347,41 @@ private:
         {
             const std::size_t textFrom = first > 0 ? result.ends[first - 1] : 0;
             const std::size_t textTo = result.ends[result.printed - 1];
-            if (textTo > textFrom &&
-                !m_sink.Text({result.text.get() + textFrom, textTo - textFrom}))
+            if (textTo > textFrom && !HandOn({result.text.get() + textFrom, textTo - textFrom}))
                 return false;
         }
-        for (std::size_t i = std::max(first, result.printed); i < commands.size(); ++i)
-            if (!DeliverInPieces(commands[i]))
+        const std::size_t rest = std::max(first, result.printed);
+        return DeliverUnprinted(commands.data() + rest, commands.size() - rest);
+    }
+
+    // The entries not printed ahead: as many at a time as the piece holds,
+    // one too long for it in pieces of its own.
+    bool DeliverUnprinted(const TriggerCommand* commands, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count;)
+        {
+            const std::size_t printed = m_printer.PrintEntries(
+                m_script, commands + i, std::min(count - i, kPieceEntries), m_piece.get(),
+                m_pieceRoom, m_pieceEnds.get());
+            if (printed == 0 ? !DeliverInPieces(commands[i])
+                             : !HandOn({m_piece.get(), m_pieceEnds[printed - 1]}))
                 return false;
+            i += std::max<std::size_t>(printed, 1);
+        }
         return true;
     }
 
-    // An entry not printed ahead.
+    // Text made since the last check, once the script is still whole.
+    bool HandOn(std::string_view text)
+    {
+        if ((m_whole && !m_whole->StillWhole()) || !m_sink.Text(text))
+            return false;
+        m_handedOn += text.size();
+        testhooks::Reached(testhooks::kListHandedOn);
+        return true;
+    }
+
+    // An entry too long for the piece.
     bool DeliverInPieces(const TriggerCommand& command)
     {
         char* const piece = m_piece.get();
@@ -351,18 +417,20 @@ private:
 
     bool Flush(const char* piece, const char* end)
     {
-        return end == piece || m_sink.Text({piece, static_cast<std::size_t>(end - piece)});
+        return end == piece || HandOn({piece, static_cast<std::size_t>(end - piece)});
     }
 
     const std::string_view m_script;
     const ListPrinter& m_printer;
     TextSink& m_sink;
     CommandObserver* const m_observer;
+    WholeScriptCheck* const m_whole;
     const ScriptArrival* const m_arrival;
     const ScanKernels& m_kernels;
     const bool m_lines;
     const bool m_entries;
     const std::size_t m_chunkBytes;
+    const std::size_t m_textRoom;
     const std::size_t m_chunks;
     const unsigned m_threads;
     const std::size_t m_regionChunks;
@@ -371,7 +439,10 @@ private:
     std::vector<ChunkLinks> m_links;
     std::deque<ChunkResult> m_results;                       // the pipeline's slots
     std::vector<std::unique_ptr<std::uint64_t[]>> m_scratch; // each thread's marks
-    std::unique_ptr<char[]> m_piece; // for the entries made as they are delivered
+    // For the entries made as they are delivered.
+    std::size_t m_pieceRoom = 0;
+    std::unique_ptr<char[]> m_piece;
+    std::unique_ptr<std::size_t[]> m_pieceEnds;
 
     // Link's, on one thread at a time.
     std::size_t m_linesKnown = 0; // the chunks whose lines before are known
@@ -382,6 +453,9 @@ private:
     std::size_t m_linked = 0;
 
     // The calling thread's alone.
+    std::size_t m_roomWanted = 0; // for each slot's entries
+    std::size_t m_mostRoom = 0;
+    std::size_t m_handedOn = 0; // the text of the chunk being delivered
     std::size_t m_resumeAt = 0;
     std::size_t m_delivered = 0;
     bool m_stopped = false;
@@ -399,15 +473,16 @@ ScanTuning DefaultTuning(std::size_t scriptSize)
 
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
                             const ScanTuning& tuning, CommandObserver* observer,
-                            const ScriptArrival* arrival)
+                            WholeScriptCheck* whole, const ScriptArrival* arrival)
 {
-    return ScriptScan(script, printer, sink, tuning, observer, arrival).Run();
+    return ScriptScan(script, printer, sink, tuning, observer, whole, arrival).Run();
 }
 
 std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                       const ScriptArrival* arrival)
+                       WholeScriptCheck* whole, const ScriptArrival* arrival)
 {
-    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr, arrival);
+    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr, whole,
+                           arrival);
 }
 
 } // namespace quorrin

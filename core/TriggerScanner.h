@@ -18,6 +18,7 @@
 #include "ListPrinter.h"
 #include "ScriptArrival.h"
 #include "TriggerCommand.h"
+#include "WholeScriptCheck.h"
 
 #include <cstddef>
 #include <string_view>
@@ -36,10 +37,12 @@ public:
 
 // Scans a script's bytes and hands the list text in the printer's form to
 // the sink. Returns the number of commands found. Throws std::bad_alloc
-// when memory runs out, whichever thread ran out. With arrival, each
-// stretch of the script is waited for before it is first read.
+// when memory runs out, whichever thread ran out. With whole, no text is
+// handed on unless whole says, after the text was made, that the script is
+// still whole; once it says not, the scan stops. With arrival, each stretch
+// of the script is waited for before it is first read.
 std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                       const ScriptArrival* arrival = nullptr);
+                       WholeScriptCheck* whole = nullptr, const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin
 

@@ -3,6 +3,8 @@
 // whose texts read as they do on Linux.
 #include "Platform.h"
 
+#include "WideText.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -523,17 +525,6 @@ int TakeAttributesOf(const Folder&, const std::string&, const File&)
 
 namespace
 {
-
-std::string ToUtf8(const wchar_t* wide)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return std::string();
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    utf8.pop_back(); // the terminating NUL
-    return utf8;
-}
 
 // Symbolic links and junctions; other reparse points (files kept in the
 // cloud, say) are what they hold.

@@ -1,7 +1,7 @@
 // quorrin-commands given a script that changes while it is read: one that is
-// cut short is a failed read (named, exit 2, no list saved and none printed),
-// one that grows is listed to the end it has. The tool stops at its pause
-// point for tests, the script is changed, and the tool goes on.
+// cut short, or that cannot be checked, is a failed read (named, exit 2, no
+// list saved and none printed), one that grows is listed to the end it has. The tool stops at its
+// pause point for tests, the script is changed, and the tool goes on.
 #include "GeneratedScripts.h"
 #include "RunProgram.h"
 #include "TestFiles.h"
@@ -95,6 +95,58 @@ TEST(CliRead, ScriptCutWhileListedWritesNothingItNeverHeld)
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "quorrin-commands: " + path + ": changed while being read\n");
         EXPECT_EQ(r.out.find('\0'), std::string::npos) << "zeros written";
+    }
+}
+
+// A check that the script is still whole which cannot be made while its
+// list is made (the file system cannot give the file's facts: EIO, or ESTALE
+// on NFS) is a failed read in every form: named with its reason, exit 2, the
+// output file as it was (a file with a second link too, which a save
+// rewrites in place), and on standard output no more than a start of the
+// list.
+TEST(CliRead, CheckThatCannotBeMadeIsAFailedRead)
+{
+    TempDir dir;
+    const std::string script = dir.Write("s.ipt", TriggerLines(std::size_t{4} << 20));
+    const std::string out = dir.Write("list.txt", "earlier list\n");
+    const std::string linked = dir / "linked.txt";
+    ASSERT_EQ(::link(out.c_str(), linked.c_str()), 0);
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* failing; // which check fails: the first is before any text
+    };
+    const Case cases[] = {
+        {{script}, "1"},
+        {{script}, "5"},
+        {{"-n", script}, "5"},
+        {{"--column", script}, "5"},
+        {{"-c", script}, "1"},
+        {{"--json", script}, "5"},
+        {{"--json", "-c", script}, "1"},
+        {{"-o", out, script}, "5"},
+        {{"-o", out, "-n", script}, "1"},
+        {{"-o", out, "--json", script}, "5"},
+        {{"-o", linked, "-c", script}, "1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.args) + ", check " + c.failing);
+        const ProgramResult r = RunProgram(CommandsTestBuild(), c.args, [&c] {
+            ::setenv("QUORRIN_TEST_CHECK_FAILS", c.failing, 1);
+        });
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "quorrin-commands: " + script + ": Input/output error\n");
+        EXPECT_EQ(ReadBytes(out), "earlier list\n");
+        if (c.args.front() == "-o")
+        {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        const ProgramResult whole = RunProgram(CommandsProgram(), c.args);
+        ASSERT_EQ(whole.exitCode, 0);
+        EXPECT_LT(r.out.size(), whole.out.size());
+        EXPECT_TRUE(whole.out.compare(0, r.out.size(), r.out) == 0) << "not the list's start";
     }
 }
 

@@ -1,6 +1,7 @@
 // The trigger rules, as a table of small scripts and the commands they yield,
 // and the fast scanner against the plain reading of the rules on generated
 // scripts, on every kernel set, chunk size and number of threads.
+#include "GeneratedScripts.h"
 #include "ReferenceScanner.h"
 #include "ScanCollector.h"
 #include "ScanTuning.h"
@@ -167,6 +168,39 @@ TEST(ScannerDifferential, ManyThreadsAgreeWithOne)
         ASSERT_EQ(parallel.commands[i].lineStart, single.commands[i].lineStart) << i;
     }
     EXPECT_EQ(parallel.text, single.text);
+}
+
+// A chunk's entries are made on the thread that scanned it, in room taken
+// before: where a script's entries need more than that room holds (long
+// names, dense triggers), the rest is made as the chunk is delivered and
+// every slot gets room for as much, so that later chunks are handed on
+// whole, one piece each. The text stays the same.
+TEST(ScannerRoom, EntriesThatOutgrowTheirRoomGetMore)
+{
+    const std::string script = TriggerLines(std::size_t{4} << 20);
+    const quorrin::JsonListPrinter printer(script, std::string(120, 'n') + ".ipt");
+    constexpr std::size_t kChunk = std::size_t{64} * 1024;
+    const std::size_t chunks = (script.size() + kChunk - 1) / kChunk;
+    const quorrin::ScanTuning asked{&quorrin::FastestKernelSet(), kChunk, 1};
+    const ScanCollected roomy = ScanCollect(script, printer, asked);
+    ASSERT_GT(roomy.text.size(), 4 * script.size());
+    // One thread and nine slots: each slot may find its room short once.
+    EXPECT_LE(roomy.pieces, chunks + 10);
+    for (const std::size_t room : {roomy.text.size() / chunks / 2, std::size_t{1000}})
+    {
+        SCOPED_TRACE(room);
+        const ScanCollected scan = ScanCollect(script, printer, {asked.kernels, kChunk, 1, room});
+        EXPECT_TRUE(scan.text == roomy.text);
+        if (room > 1000)
+        {
+            EXPECT_LE(scan.pieces, chunks + 10);
+        }
+        else
+        {
+            // Grown as far as it may, the room still holds a few entries.
+            EXPECT_GE(scan.pieces, 2 * chunks);
+        }
+    }
 }
 
 // The kernel table offers each instruction set of this machine, the

@@ -2,6 +2,7 @@
 // reported as changed (never a crash, even when mapped pages vanish under the
 // scan), one that grows is read to the end it has.
 #include "ScriptLoader.h"
+#include "EnvironmentHooks.h"
 #include "FailureReason.h"
 #include "GeneratedScripts.h"
 #include "ScanCollector.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +68,7 @@ bool MapsFiles(const std::string& path)
 class ScriptChanges : public testing::TestWithParam<ChangeCase>
 {
 protected:
-    void TearDown() override { quorrin::testhooks::SetObserver({}); }
+    void TearDown() override { WatchEnvironmentHooks(); }
 };
 
 TEST_P(ScriptChanges, ShrinkingIsChangedGrowingIsReadToItsEnd)
@@ -134,6 +136,43 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptChanges, testing::ValuesIn(kChangeCases),
                          [](const testing::TestParamInfo<ChangeCase>& info) {
                              return info.param.name;
                          });
+
+// A check of a mapped script that cannot be made (the file system cannot
+// give the file's facts) stops the list before any more of its text, and is
+// the failure Finish reports, with its reason, though a later check would
+// pass.
+TEST(ScriptLoader, CheckThatCannotBeMadeIsAFailureWithItsReason)
+{
+    TempDir dir;
+    const std::string script = TriggerLines(std::size_t{1} << 20);
+    const std::string path = dir.Write("s.ipt", script);
+    if (!MapsFiles(path))
+        GTEST_SKIP() << "scripts are read, not mapped, here: nothing to check";
+    const quorrin::ScanTuning tuning{&quorrin::FastestKernelSet(), std::size_t{64} * 1024, 4};
+    const ScanCollected whole = ScanCollect(script, quorrin::PlainListPrinter(), tuning);
+    for (const int failing : {1, 3})
+    {
+        SCOPED_TRACE(failing);
+        int checks = 0;
+        quorrin::testhooks::SetObserver([&](std::string_view point) {
+            return point == quorrin::testhooks::kWholeCheckFails && ++checks == failing;
+        });
+        quorrin::ScriptLoader loader;
+        ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+        ASSERT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+        const ScanCollected scan = ScanCollect(loader.Bytes(), quorrin::PlainListPrinter(), tuning,
+                                               0, &loader);
+        EXPECT_EQ(checks, failing);
+        // The chunks' text before the failed check, and nothing after.
+        EXPECT_TRUE(scan.text == whole.text.substr(0, whole.checkedAt[failing - 1]));
+        EXPECT_FALSE(loader.StillWhole());
+        const quorrin::ReadResult result = loader.Finish();
+        quorrin::testhooks::SetObserver({});
+        EXPECT_EQ(result.status, quorrin::ReadStatus::ReadError);
+        EXPECT_EQ(result.error, EIO);
+        EXPECT_EQ(quorrin::FailureReason(result.error), std::strerror(EIO));
+    }
+}
 
 TEST(ScriptLoader, EmptyFileLoadsAsNothing)
 {

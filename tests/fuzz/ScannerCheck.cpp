@@ -249,9 +249,10 @@ std::string ExpectedList(std::string_view text, const std::vector<reference::Com
     return list;
 }
 
-// One whole scan as tuned, against the plain reading of the rules.
+// One whole scan as tuned, against the plain reading of the rules; with
+// failCheck, once more with that check of the script failing.
 std::string CheckScan(std::string_view text, const std::vector<reference::Command>& expected,
-                      const quorrin::ScanTuning& tuning, Form form)
+                      const quorrin::ScanTuning& tuning, Form form, std::size_t failCheck)
 {
     const quorrin::PlainListPrinter plainPrinter;
     const quorrin::NumberedListPrinter numberedPrinter("s.ipt");
@@ -264,7 +265,8 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
     const ScanCollected scan = ScanCollect(text, printer, tuning);
     const std::string where = std::string(tuning.kernels->name) + ", chunks of " +
                               std::to_string(tuning.chunkBytes) + ", " +
-                              std::to_string(tuning.threads) + " threads: ";
+                              std::to_string(tuning.threads) + " threads, room " +
+                              std::to_string(tuning.textRoom) + ": ";
     const std::vector<quorrin::TriggerCommand>& commands = scan.commands;
     if (commands.size() != expected.size() || scan.count != expected.size())
         return where + std::to_string(commands.size()) + " commands found, the reference finds " +
@@ -301,6 +303,24 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
     }
     if (scan.text != ExpectedList(text, expected, form))
         return where + "the list text differs from the commands' lines";
+    // The script is checked after each piece of text is made and before it
+    // is handed on, and only then.
+    if (scan.unchecked || scan.checkedAt.size() != scan.pieces)
+        return where + std::to_string(scan.pieces) + " pieces of text handed on after " +
+               std::to_string(scan.checkedAt.size()) + " checks";
+    if (failCheck == 0)
+        return {};
+    // A script found no longer whole: nothing more after the text handed
+    // on before that check.
+    const ScanCollected cut = ScanCollect(text, printer, tuning, failCheck);
+    const std::size_t before = failCheck <= scan.checkedAt.size() ? scan.checkedAt[failCheck - 1]
+                                                                  : scan.text.size();
+    if (cut.text != scan.text.substr(0, before))
+        return where + "check " + std::to_string(failCheck) +
+               " failed: " + std::to_string(cut.text.size()) + " bytes handed on, not the " +
+               std::to_string(before) + " before it";
+    if (cut.checkedAt.size() != std::min(failCheck, scan.checkedAt.size()))
+        return where + "checked on after check " + std::to_string(failCheck) + " failed";
     return {};
 }
 
@@ -321,7 +341,7 @@ std::string CheckArrivingScan(std::string_view text, const quorrin::ScanTuning& 
     const TrickleArrival arrival(text);
     Gathered sink;
     const std::size_t count =
-        quorrin::ScanScriptTuned(arrival.View(), printer, sink, tuning, nullptr, &arrival);
+        quorrin::ScanScriptTuned(arrival.View(), printer, sink, tuning, nullptr, nullptr, &arrival);
     const ScanCollected whole = ScanCollect(text, printer, tuning);
     if (count != whole.count || sink.text != whole.text)
         return "chunks of " + std::to_string(tuning.chunkBytes) + ", regions of " +
@@ -347,7 +367,13 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
     {
         quorrin::ScanTuning tuning;
         Form form;
+        std::size_t failCheck = 0;
     };
+    std::size_t pick = size;
+    for (std::size_t i = 0; i < size; ++i)
+        pick = pick * 31 + data[i];
+    // Which check fails, where one does.
+    const std::size_t failCheck = 1 + pick % 5;
     std::vector<Run> runs;
     const std::vector<const quorrin::KernelSet*>& sets = quorrin::KernelSetsHere();
     for (const quorrin::KernelSet* set : sets)
@@ -359,21 +385,26 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
         runs.push_back({{set, 6, 1}, Form::Count});
         runs.push_back({{set, 6, 1}, Form::Column});
         runs.push_back({{set, 1, 1}, Form::Json});
+        // Too little room for a chunk's entries: made as they are
+        // delivered, while the room grows.
+        runs.push_back({{set, 64, 1, 1}, Form::Json});
     }
-    runs.push_back({{&quorrin::FastestKernelSet(), 5, 3}, Form::Numbered});
-    runs.push_back({{&quorrin::FastestKernelSet(), 7, 3}, Form::Json});
+    const quorrin::KernelSet* const fastest = &quorrin::FastestKernelSet();
+    runs.push_back({{fastest, 5, 3}, Form::Numbered});
+    runs.push_back({{fastest, 7, 3}, Form::Json});
+    runs.push_back({{fastest, 64, 3, 40}, Form::Column});
+    runs.push_back({{fastest, 6, 1}, Form::Plain, failCheck});
+    runs.push_back({{fastest, 64, 3, 30}, Form::Json, failCheck});
+    runs.push_back({{fastest, 6, 1}, Form::Count, 1});
     // Regions of a chunk or two: chunks linked and processed while later
     // regions are still surveyed.
-    runs.push_back({{&quorrin::FastestKernelSet(), 5, 3, 1}, Form::Numbered});
-    runs.push_back({{&quorrin::FastestKernelSet(), 6, 1, 2}, Form::Column});
-    runs.push_back({{&quorrin::FastestKernelSet(), 3, 3, 2}, Form::Json});
+    runs.push_back({{fastest, 5, 3, 0, 1}, Form::Numbered});
+    runs.push_back({{fastest, 6, 1, 0, 2}, Form::Column});
+    runs.push_back({{fastest, 3, 3, 0, 2}, Form::Json});
     if (!everyTuning)
     {
         // Every set on one chunk, and one of the others, chosen by the
         // input so that a finding replays the same way.
-        std::size_t pick = size;
-        for (std::size_t i = 0; i < size; ++i)
-            pick = pick * 31 + data[i];
         std::vector<Run> chosen;
         for (const Run& run : runs)
             if (run.tuning.chunkBytes == size && run.tuning.threads == 1)
@@ -392,10 +423,10 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
                     !failure.empty())
                     return failure;
     for (const Run& run : runs)
-        if (std::string failure = CheckScan(text, expected, run.tuning, run.form); !failure.empty())
+        if (std::string failure = CheckScan(text, expected, run.tuning, run.form, run.failCheck);
+            !failure.empty())
             return failure;
-    const quorrin::ScanTuning arriving[] = {{&quorrin::FastestKernelSet(), 4, 3, 1},
-                                            {&quorrin::FastestKernelSet(), 64, 1, 1}};
+    const quorrin::ScanTuning arriving[] = {{fastest, 4, 3, 0, 1}, {fastest, 64, 1, 0, 1}};
     for (const quorrin::ScanTuning& tuning : arriving)
         if (everyTuning || tuning.threads == 1)
             if (std::string failure = CheckArrivingScan(text, tuning); !failure.empty())

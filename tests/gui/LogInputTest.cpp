@@ -1,14 +1,11 @@
 // The log under the keyboard's focus and the mouse wheel, the wheel turned
 // by the X server as a user's is (so these tests run one at a time: the
 // pointer and the focus are shared).
+#include "FakeInput.h"
 #include "GuiTest.h"
 #include "WindowPicture.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <string>
@@ -79,18 +76,10 @@ TEST(LogInput, CaretAndItsLineShowWhileTheLogHasTheFocus)
 // One notch of the wheel, Shift held or not, from a connection of its own.
 void TurnWheel(bool down, bool shift)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenFakeInputDisplay();
     ASSERT_NE(display, nullptr);
-    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
-    const unsigned int button = down ? 5 : 4;
-    if (shift)
-        XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
-    if (shift)
-        XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
+    FakeButtonPress(display, down ? 5 : 4, shift ? "Shift_L" : nullptr);
+    CloseFakeInputDisplay(display);
 }
 
 TEST(LogInput, ShiftWithTheWheelScrollsSideways)

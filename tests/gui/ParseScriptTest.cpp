@@ -184,6 +184,26 @@ TEST_F(ParseScriptTest, ScriptCutShortWhileReadIsAFailedRead)
     WatchEnvironmentHooks();
     ExpectEarlierScriptKept();
 }
+
+// A check that the script is still whole which cannot be made while its
+// list is made (EIO, or ESTALE on NFS) fails the load as a script that
+// changed does, though the checks after it would pass.
+TEST_F(ParseScriptTest, CheckThatCannotBeMadeIsAFailedRead)
+{
+    LoadEarlierScript();
+    std::string script;
+    for (int i = 0; script.size() < (std::size_t{3} << 20); ++i)
+        script += "CHATSTR \"w" + std::to_string(i) + "\" == IF { \"hi\" LOCALMSG }\n";
+    const std::string path = m_dir.Write("unchecked.ipt", script);
+    int checks = 0;
+    quorrin::testhooks::SetObserver([&](std::string_view point) {
+        return point == quorrin::testhooks::kWholeCheckFails && ++checks == 2;
+    });
+    EXPECT_EQ(Load(path, 0), wxString(kOpened) + "ERROR>> Could not read file;\n");
+    WatchEnvironmentHooks();
+    EXPECT_GE(checks, 2);
+    ExpectEarlierScriptKept();
+}
 #endif
 
 } // namespace

@@ -48,6 +48,13 @@ bool FromEnvironment(std::string_view point)
             Pause();
         return false;
     }
+    if (point == hooks::kWholeCheckFails)
+    {
+        // The checks are counted from 1 over the whole process.
+        static long checks = 0;
+        const char* failing = std::getenv("QUORRIN_TEST_CHECK_FAILS");
+        return failing && ++checks == std::strtol(failing, nullptr, 10);
+    }
     const char* stage = std::getenv("QUORRIN_TEST_READ_PAUSE");
     if (stage && ((point == hooks::kReadSized && std::string_view(stage) == "sized") ||
                   (point == hooks::kReadLoaded && std::string_view(stage) == "loaded")))

@@ -1,0 +1,20 @@
+// The program's arguments as the system gives them, as UTF-8: on Windows from
+// its UTF-16 command line (argv holds them in the ANSI code page, which
+// cannot name every file); elsewhere argv's own bytes, as paths are there.
+// One implementation file per platform (PosixArguments.cpp,
+// WindowsArguments.cpp).
+#ifndef QUORRIN_CORE_PLATFORM_ARGUMENTS_H
+#define QUORRIN_CORE_PLATFORM_ARGUMENTS_H
+
+#include <string>
+#include <vector>
+
+namespace quorrin::platform
+{
+
+// argv[0] first. Where the system's own command line cannot be had, argv.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+} // namespace quorrin::platform
+
+#endif

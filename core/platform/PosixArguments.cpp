@@ -1,0 +1,12 @@
+// POSIX: argv holds the arguments as the system gave them.
+#include "Arguments.h"
+
+namespace quorrin::platform
+{
+
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+} // namespace quorrin::platform
