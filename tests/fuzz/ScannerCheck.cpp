@@ -400,7 +400,7 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
     // regions are still surveyed.
     runs.push_back({{fastest, 48, 3, 0, 1}, Form::Numbered});
     runs.push_back({{fastest, 6, 1, 0, 2}, Form::Column});
-    runs.push_back({{fastest, 16, 3, 0, 2}, Form::Json});
+    runs.push_back({{fastest, 16, 1, 0, 2}, Form::Json});
     if (!everyTuning)
     {
         // Every set on one chunk, and one of the others, chosen by the
@@ -426,7 +426,7 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
         if (std::string failure = CheckScan(text, expected, run.tuning, run.form, run.failCheck);
             !failure.empty())
             return failure;
-    const quorrin::ScanTuning arriving[] = {{fastest, 32, 3, 0, 1}, {fastest, 4, 1, 0, 1}};
+    const quorrin::ScanTuning arriving[] = {{fastest, 32, 3, 0, 4}, {fastest, 4, 1, 0, 1}};
     for (const quorrin::ScanTuning& tuning : arriving)
         if (everyTuning || tuning.threads == 1)
             if (std::string failure = CheckArrivingScan(text, tuning); !failure.empty())
