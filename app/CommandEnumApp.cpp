@@ -71,7 +71,7 @@ bool CommandEnumApp::OnInit()
             }
             catch (...)
             {
-                ReportFailure();
+                LogEscapedFailure();
             }
         });
     return true;
@@ -101,11 +101,11 @@ wxTextCtrl* CommandEnumApp::GetInputControl() const
 
 bool CommandEnumApp::OnExceptionInMainLoop()
 {
-    ReportFailure();
+    LogEscapedFailure();
     return true;
 }
 
-void CommandEnumApp::ReportFailure()
+void CommandEnumApp::LogEscapedFailure()
 {
     std::string line = "ERROR>> Unexpected failure;\n";
     try

@@ -36,7 +36,7 @@ public:
     // an "ERROR>> " line in the log, and the window keeps running.
     bool OnExceptionInMainLoop() override;
     // Writes that line for the exception being handled; never throws.
-    static void ReportFailure();
+    static void LogEscapedFailure();
 
     // Reads and scans the script at path. 1 when the whole file was read and
     // scanned (the state then describes that script alone), 0 otherwise (the

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ScriptLoader.h"
 #include "TriggerScanner.h"
+#include "Utf16Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,12 +42,14 @@ struct ScriptWork
     quorrin::CommandList list;
     std::vector<std::size_t> lines;
     std::size_t shownLength = 0;
+    bool utf16 = false;
 
     void Run()
     {
         loaded = script.Load();
         if (loaded.status != quorrin::ReadStatus::Ok)
             return;
+        utf16 = quorrin::LooksLikeUtf16(script.Bytes());
         decode.emplace(script.Bytes());
         list = quorrin::CollectCommandList(script.Bytes(), &script);
         lines = quorrin::CollectCommandLines(script.Bytes(), &script);
@@ -125,6 +128,8 @@ try
         work->finished.status != quorrin::ReadStatus::Ok)
         return ReportUnreadable();
     wxString fileName = FileNameText(quorrin::BaseName(pathBytes));
+    if (work->utf16)
+        *g_logWindow << ">> " + fileName + ' ' + quorrin::kLooksLikeUtf16 + ";\n";
     const int firstLine = g_logWindow->GetLineCount() - 1;
     if (!ReportLines(*work, loading))
         return 0;

@@ -25,7 +25,7 @@ bool ScriptDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
     }
     catch (...)
     {
-        CommandEnumApp::ReportFailure();
+        CommandEnumApp::LogEscapedFailure();
     }
     return true;
 }

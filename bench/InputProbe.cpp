@@ -1,7 +1,5 @@
 #include "InputProbe.h"
 
-#include "FakeInput.h"
-
 #include <algorithm>
 
 InputProbe::~InputProbe()
@@ -13,14 +11,11 @@ InputProbe::~InputProbe()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_display)
-        CloseFakeInputDisplay(m_display);
 }
 
 bool InputProbe::Start()
 {
-    m_display = OpenFakeInputDisplay();
-    if (!m_display)
+    if (!m_input.Open())
         return false;
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -41,27 +36,27 @@ void InputProbe::Post(std::chrono::milliseconds delay, std::function<void()> run
 
 void InputProbe::MovePointer(int x, int y)
 {
-    Post({}, [this, x, y] { FakePointerMotion(m_display, x, y); });
+    Post({}, [this, x, y] { m_input.MovePointer(x, y); });
 }
 
 void InputProbe::FocusUnderPointer()
 {
-    Post({}, [this] { ::FocusUnderPointer(m_display); });
+    Post({}, [this] { m_input.FocusUnderPointer(); });
 }
 
 void InputProbe::Click(int x, int y, Sent sent, std::chrono::milliseconds delay)
 {
     Post(delay, [this, x, y, sent = std::move(sent)] {
-        FakePointerMotion(m_display, x, y);
+        m_input.MovePointer(x, y);
         const Clock::time_point at = Clock::now();
-        FakeButtonPress(m_display, 1);
+        m_input.Button(1);
         sent(at);
     });
 }
 
 void InputProbe::SendKey(const char* keysym, bool alt)
 {
-    FakeKeyPress(m_display, keysym, alt ? "Alt_L" : nullptr);
+    m_input.Key(keysym, alt ? "Alt_L" : nullptr);
 }
 
 void InputProbe::Key(const char* keysym, bool alt, Sent sent, std::chrono::milliseconds delay)

@@ -54,7 +54,7 @@ private:
     void Run();
     void SendKey(const char* keysym, bool alt);
 
-    Display* m_display = nullptr;
+    FakeInput m_input;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -8,6 +8,7 @@
 // With --quit-during-load, Alt+X is pressed while the load runs instead.
 // Needs a display: run it under xvfb-run.
 #include "InputProbe.h"
+#include "LoadTimeline.h"
 #include "ScriptShapes.h"
 
 #include "GuiHarness.h"
@@ -15,7 +16,6 @@
 
 #include "CommandEnumFrame.h"
 
-#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -27,11 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,20 +36,7 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // A field of /proc/self/status, in MiB.
 double StatusMiB(const char* field)
@@ -65,137 +49,6 @@ double StatusMiB(const char* field)
             return std::strtod(line.c_str() + length + 1, nullptr) / 1024;
     return 0;
 }
-
-struct Gap
-{
-    Clock::time_point from, to;
-};
-
-// One step of the timeline and what was seen while it ran.
-struct Step
-{
-    std::string name;
-    Clock::time_point start, end;
-    double cpuMs = 0;
-    double busyUntilMs = 0; // since start: the last 10 ms with the CPU above a quarter
-    std::vector<double> keyMs;
-    std::string note;
-};
-
-// Everything the timer, the key hook and the probe's thread report to.
-struct Timeline
-{
-    std::vector<Step> steps;
-    std::vector<Gap> gaps; // the event loop's turns more than 20 ms apart
-    Clock::time_point lastTick = Clock::now();
-    double lastCpu = CpuMs();
-    Clock::time_point lastBusy = Clock::now();
-
-    // Each key press as it arrived, with the X server's time of its making.
-    std::vector<std::pair<Clock::time_point, long>> keys;
-
-    std::function<bool()> done;
-    wxGUIEventLoop* loop = nullptr;
-
-    Step& Current() { return steps.back(); }
-
-    void Begin(const std::string& name)
-    {
-        Step step;
-        step.name = name;
-        step.start = Clock::now();
-        step.cpuMs = CpuMs();
-        lastBusy = step.start;
-        steps.push_back(step);
-    }
-
-    void End()
-    {
-        Step& step = Current();
-        step.end = Clock::now();
-        step.cpuMs = CpuMs() - step.cpuMs;
-        step.busyUntilMs = std::max(0.0, Ms(lastBusy - step.start));
-    }
-
-    // The server's clock is not ours: the quickest key of all is taken to have
-    // come at once, and the others are timed against it.
-    void AttributeKeys()
-    {
-        double offset = 1e300;
-        for (const auto& [arrived, made] : keys)
-            offset = std::min(offset, Ms(arrived.time_since_epoch()) - static_cast<double>(made));
-        for (const auto& [arrived, made] : keys)
-        {
-            const double latency = Ms(arrived.time_since_epoch()) - static_cast<double>(made) -
-                                   offset;
-            const Clock::time_point sent = arrived -
-                                           std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double, std::milli>(latency));
-            for (Step& step : steps)
-                if (sent >= step.start && sent < step.end)
-                    step.keyMs.push_back(latency);
-        }
-    }
-
-    void Tick()
-    {
-        const Clock::time_point now = Clock::now();
-        if (now - lastTick > milliseconds(20))
-            gaps.push_back({lastTick, now});
-        const double cpu = CpuMs();
-        if (cpu - lastCpu > 0.25 * Ms(now - lastTick))
-            lastBusy = now;
-        lastTick = now;
-        lastCpu = cpu;
-        if (loop && done && done())
-            loop->Exit();
-    }
-
-    // Turns a nested event loop until done holds, checked every tick.
-    void RunUntil(std::function<bool()> until)
-    {
-        wxGUIEventLoop nested;
-        loop = &nested;
-        done = std::move(until);
-        nested.Run();
-        loop = nullptr;
-        done = nullptr;
-    }
-
-    // Until the CPU has been quiet for a second (at least minMs, at most
-    // maxMs after the step began).
-    void RunUntilIdle(double minMs, double maxMs)
-    {
-        RunUntil([this, minMs, maxMs] {
-            const Clock::time_point now = Clock::now();
-            const double since = Ms(now - Current().start);
-            return since >= maxMs || (since >= minMs && Ms(now - lastBusy) >= 1000);
-        });
-    }
-
-    double LongestStall(const Step& step) const
-    {
-        double longest = 0;
-        for (const Gap& gap : gaps)
-        {
-            const Clock::time_point from = std::max(gap.from, step.start);
-            const Clock::time_point to = std::min(gap.to, step.end);
-            if (to > from)
-                longest = std::max(longest, Ms(to - from));
-        }
-        return longest;
-    }
-};
-
-class TickTimer : public wxTimer
-{
-public:
-    explicit TickTimer(Timeline& timeline) : m_timeline(timeline) {}
-    void Notify() override { m_timeline.Tick(); }
-
-private:
-    Timeline& m_timeline;
-};
 
 std::string Describe(const PixelShares& shares)
 {
@@ -259,38 +112,9 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     return std::fclose(out) == 0 && written;
 }
 
-void PrintStep(const Timeline& timeline, const Step& step)
-{
-    std::vector<double> keys = step.keyMs;
-    std::sort(keys.begin(), keys.end());
-    char keyText[64] = "-";
-    if (!keys.empty())
-        std::snprintf(keyText, sizeof keyText, "%6.0f / %6.0f ms", keys[keys.size() / 2],
-                      keys.back());
-    std::printf("%-22s %9.0f ms %10.0f ms   %-19s %9.0f ms %9.0f ms  %s\n", step.name.c_str(),
-                Ms(step.end - step.start), timeline.LongestStall(step), keyText, step.busyUntilMs,
-                step.cpuMs, step.note.c_str());
-}
-
 const char* Verdict(bool met)
 {
     return met ? "met" : "MISSED";
-}
-
-// The slowest answer to input over the steps: a stall of the event loop or
-// a key's way in.
-double SlowestAnswer(const Timeline& timeline)
-{
-    double slowest = 0;
-    for (const Step& step : timeline.steps)
-    {
-        if (step.name == "start")
-            continue;
-        slowest = std::max(slowest, timeline.LongestStall(step));
-        for (double key : step.keyMs)
-            slowest = std::max(slowest, key);
-    }
-    return slowest;
 }
 
 // The script to load: the user's, or one generated into a folder of its own

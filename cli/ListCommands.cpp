@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "ScriptLoader.h"
 #include "TriggerScanner.h"
+#include "Utf16Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,7 +79,8 @@ public:
             if (walked != quorrin::WalkResult::NotAFolder)
                 return walked == quorrin::WalkResult::Walked;
         }
-        return Take(ListOpened(argument, loader, loader.Open(argument), false));
+        return Take(
+            ListOpened(argument, loader, loader.Open(argument, quorrin::NamedPipes::Read), false));
     }
 
     bool Script(const quorrin::WalkedFolder& folder, const std::string& name,
@@ -149,6 +151,9 @@ private:
             result = loader.Load();
         if (result.status != quorrin::ReadStatus::Ok)
             return Unread(name, result);
+        // Listed all the same: it may hold commands in another encoding.
+        if (quorrin::LooksLikeUtf16(loader.Bytes()))
+            ReportFailure(name, quorrin::kLooksLikeUtf16);
 
         m_sink.Begin();
         bool put = false;

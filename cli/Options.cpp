@@ -2,11 +2,14 @@
 
 #include <cstring>
 
-const char kUsage[] = "usage: quorrin-commands [OPTION]... SCRIPT...\n";
+const char kUsage[] = "usage: quorrin-commands [OPTION]... [SCRIPT]...\n";
+const char kTryHelp[] = "Try 'quorrin-commands --help' for more information.\n";
 const char kHelp[] =
     "\n"
     "Lists the CHATSTR trigger commands of Iptscrae scripts, one script after\n"
-    "the other in the order given; - reads a script from standard input.\n"
+    "the other in the order given; - reads a script from standard input, and so\n"
+    "does a pipe or FIFO named. With no SCRIPT (and no -r) standard input is\n"
+    "read, unless it is a terminal.\n"
     "\n"
     "  -n, --line-numbers  print SCRIPT:LINE: COMMAND for each command\n"
     "      --column        print SCRIPT:LINE:COLUMN: COMMAND for each command, the\n"
@@ -18,17 +21,18 @@ const char kHelp[] =
     "                      name that is not UTF-8 is shown with U+FFFD and its\n"
     "                      bytes given in base64 as \"command_bytes\", \"file_bytes\"\n"
     "  -H, --with-filename start -n and -c lines with SCRIPT: (the default)\n"
-    "      --no-filename   leave SCRIPT: out of -n and -c lines\n"
-    "  -r, --recursive     list every *.ipt file below each folder given (the\n"
-    "                      current folder when none is), in byte order of\n"
-    "                      their paths; links met on the way are not followed\n"
+    "  -h, --no-filename   leave SCRIPT: out of -n and -c lines\n"
+    "  -r, --recursive     list every *.ipt file (.ipt in any case) below each\n"
+    "                      folder given (the current folder when none is), in\n"
+    "                      byte order of their paths; links met on the way are\n"
+    "                      not followed, FIFOs and devices are passed over\n"
     "  -R, --dereference-recursive\n"
     "                      the same, following every link\n"
     "  -o, --output FILE   write to FILE instead of standard output (- is\n"
     "                      standard output); an earlier FILE is replaced only\n"
     "                      once all is written, and never when it is one of\n"
     "                      the scripts\n"
-    "  -h, --help          show this help and exit\n"
+    "      --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "      --              end the options: what follows are scripts\n"
     "\n"
@@ -38,16 +42,17 @@ const char kHelp[] =
     "Exit status: 0 when a command was listed (or counted), 1 when none was,\n"
     "2 on an error (a script that cannot be read, a usage error, a failed\n"
     "write or save, memory running out). An error on one script does not stop\n"
-    "the others from being listed.\n";
+    "the others from being listed. A script that looks like UTF-16 text is\n"
+    "listed all the same, with a word on standard error.\n";
 
 namespace
 {
 
 enum Id
 {
-    kNoFilename = 256,
-    kColumn,
+    kColumn = 256,
     kJson,
+    kHelpOption,
     kVersion,
 };
 
@@ -61,9 +66,9 @@ struct Known
 const Known kKnown[] = {
     {"line-numbers", 'n', false},  {"column", kColumn, false},
     {"count", 'c', false},         {"json", kJson, false},
-    {"with-filename", 'H', false}, {"no-filename", kNoFilename, false},
+    {"with-filename", 'H', false}, {"no-filename", 'h', false},
     {"recursive", 'r', false},     {"dereference-recursive", 'R', false},
-    {"output", 'o', true},         {"help", 'h', false},
+    {"output", 'o', true},         {"help", kHelpOption, false},
     {"version", kVersion, false},
 };
 
@@ -128,7 +133,7 @@ bool Apply(int id, const char* file, Options& options)
     case 'H':
         options.withFileName = true;
         break;
-    case kNoFilename:
+    case 'h':
         options.withFileName = false;
         break;
     case 'R':
@@ -142,7 +147,7 @@ bool Apply(int id, const char* file, Options& options)
     case 'o':
         options.output = std::strcmp(file, kStandardInputArgument) == 0 ? nullptr : file;
         break;
-    case 'h':
+    case kHelpOption:
         options.action = Options::Action::Help;
         return false;
     case kVersion:
@@ -154,13 +159,21 @@ bool Apply(int id, const char* file, Options& options)
 
 } // namespace
 
-Options ParseOptions(int argc, char** argv)
+Options ParseOptions(int argc, char** argv, bool inputIsTerminal)
 {
     Options options;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* const argument = argv[i];
+#ifdef _WIN32
+        // Windows' own way of asking for help: no file is named "?".
+        if (!optionsEnded && std::strcmp(argument, "/?") == 0)
+        {
+            options.action = Options::Action::Help;
+            return options;
+        }
+#endif
         if (optionsEnded || argument[0] != '-' || argument[1] == '\0')
         {
             options.scripts.push_back(argument);
@@ -218,7 +231,13 @@ Options ParseOptions(int argc, char** argv)
                 break;
         }
     }
+    // As grep, standard input when nothing is named; but no one waits at a
+    // terminal for a script to be typed in.
     if (options.scripts.empty() && !options.recursive)
-        return UsageError("no script given");
+    {
+        if (inputIsTerminal)
+            return UsageError("no script given");
+        options.scripts.push_back(kStandardInputArgument);
+    }
     return options;
 }

@@ -25,7 +25,7 @@ struct Options
         List,       // list the scripts' commands
         Help,       // print the help text
         Version,    // print the version
-        UsageError, // report error and the usage line
+        UsageError, // report error and where help is found
     };
 
     Action action = Action::List;
@@ -43,10 +43,14 @@ struct Options
     std::vector<const char*> scripts;
 };
 
-Options ParseOptions(int argc, char** argv);
+// inputIsTerminal: whether standard input is a terminal (a console on
+// Windows), which is not read when no script is named.
+Options ParseOptions(int argc, char** argv, bool inputIsTerminal);
 
-// The help text, and the usage line that ends it and every usage error.
+// The usage line and the help text that follows it; the line that follows a
+// usage error's reason.
 extern const char kUsage[];
 extern const char kHelp[];
+extern const char kTryHelp[];
 
 #endif

@@ -1,27 +1,31 @@
 #include "ScriptFolders.h"
 
-#include "Paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-using quorrin::kPathSeparator;
 using quorrin::WalkEntry;
 
 namespace
 {
 
+// .ipt in any case, as the window's Load dialog offers scripts.
 bool IsScriptName(std::string_view name)
 {
     constexpr std::string_view kExtension = ".ipt";
-    return name.size() >= kExtension.size() &&
-           name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+    if (name.size() < kExtension.size())
+        return false;
+    const std::string_view end = name.substr(name.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char got, char wanted) {
+        return (got >= 'A' && got <= 'Z' ? static_cast<char>(got - 'A' + 'a') : got) == wanted;
+    });
 }
 
-// Byte order of whole paths: a folder's name counts as followed by the
-// separator, which comes before everything under it.
+// Byte order of whole paths written with '/': a folder's name counts as
+// followed by it, which comes before everything under it. The same order on
+// every system, whatever separator the paths are shown with.
 bool Before(const WalkEntry& a, const WalkEntry& b)
 {
     const std::size_t common = std::min(a.name.size(), b.name.size());
@@ -30,7 +34,7 @@ bool Before(const WalkEntry& a, const WalkEntry& b)
         return order < 0;
     const auto after = [](const WalkEntry& e, std::size_t at) {
         return at < e.name.size() ? static_cast<unsigned char>(e.name[at])
-                                  : (e.folder ? static_cast<unsigned char>(kPathSeparator) : -1);
+                                  : (e.folder ? static_cast<unsigned char>('/') : -1);
     };
     return after(a, common) < after(b, common);
 }

@@ -1,6 +1,7 @@
-// What -r makes of a folder: every *.ipt file below it, at any depth, in
-// byte order of their paths, so that the same tree is always listed the
-// same way; folders that cannot be read are reported as grep reports them.
+// What -r makes of a folder: every *.ipt file (.ipt in any case) below it,
+// at any depth, in byte order of their paths written with '/', so that the
+// same tree is always listed the same way, on every system; folders that
+// cannot be read are reported as grep reports them.
 // The walk itself, links, loops and deep trees, is the core's (FolderWalk).
 #ifndef QUORRIN_CLI_SCRIPTFOLDERS_H
 #define QUORRIN_CLI_SCRIPTFOLDERS_H

@@ -9,6 +9,7 @@
 
 #include "CommandListText.h"
 #include "FailureReason.h"
+#include "ScriptLoader.h"
 #include "TextOutput.h"
 
 #include <cerrno>
@@ -58,7 +59,8 @@ int Run(int argc, char** argv)
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    const Options options = ParseOptions(static_cast<int>(arguments.size()), pointers.data());
+    const Options options = ParseOptions(static_cast<int>(arguments.size()), pointers.data(),
+                                         quorrin::ScriptLoader::StandardInputIsTerminal());
     switch (options.action)
     {
     case Options::Action::Help:
@@ -68,7 +70,7 @@ int Run(int argc, char** argv)
                      quorrin::kLicenceNotice);
     case Options::Action::UsageError:
         ReportFailure(options.error);
-        quorrin::WriteText(stderr, kUsage);
+        quorrin::WriteText(stderr, kTryHelp);
         return 2;
     case Options::Action::List:
         break;

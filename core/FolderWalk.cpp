@@ -69,6 +69,7 @@ public:
     WalkResult Run(const std::string& root)
     {
         m_path = root;
+        m_separator = SeparatorAfter(root);
         while (EndsInFolder(m_path) && EndsInFolder(m_path.substr(0, m_path.size() - 1)))
             m_path.pop_back();
         m_bare = root.empty();
@@ -85,7 +86,7 @@ public:
             const WalkEntry& entry = top.entries[top.next++];
             const std::size_t before = m_path.size();
             if (!(m_bare && m_levels.size() == 1) && !EndsInFolder(m_path))
-                m_path += kPathSeparator;
+                m_path += m_separator;
             m_path += entry.name;
             if (entry.error)
                 m_visitor.Problem(m_path, WalkProblem::Unreadable, entry.error);
@@ -207,6 +208,7 @@ private:
     FolderVisitor& m_visitor;
     std::vector<Level> m_levels;
     std::string m_path;        // of the entry being walked
+    char m_separator = kPathSeparator; // put between the names in it
     bool m_bare = false;       // the root's entries shown without it
     bool m_rootOpened = false; // as a folder
 };

@@ -35,4 +35,15 @@ std::string_view FolderOf(std::string_view path)
     return path.substr(0, FolderLength(path));
 }
 
+char SeparatorAfter(std::string_view path)
+{
+#ifdef _WIN32
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? kPathSeparator : path[separator];
+#else
+    static_cast<void>(path);
+    return kPathSeparator;
+#endif
+}
+
 } // namespace quorrin

@@ -412,6 +412,7 @@ SaveResult Save(const char* path, const Pieces& pieces)
         {
         case platform::FileKind::Folder:
             return {SaveStatus::OpenError, EISDIR};
+        case platform::FileKind::Pipe:
         case platform::FileKind::Other:
         {
             platform::File file;

@@ -18,7 +18,7 @@ namespace quorrin
 struct ScriptLoader::State
 {
     platform::File file;
-    bool standardInput = false;
+    bool stream = false; // standard input, a FIFO or a pipe: read to its end
     platform::MappedFile mapped;
     std::string read;
     ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
@@ -143,20 +143,21 @@ ReadResult LoadStream(platform::File& stream, std::string& read)
 ScriptLoader::ScriptLoader() = default;
 ScriptLoader::~ScriptLoader() = default;
 
-ReadResult ScriptLoader::Open(const char* path)
+ReadResult ScriptLoader::Open(const char* path, NamedPipes pipes)
 {
     platform::File file;
-    return Take(platform::OpenForReading(path, file), file);
+    return Take(platform::OpenForReading(path, file), file, pipes);
 }
 
 ReadResult ScriptLoader::OpenIn(const WalkedFolder& folder, const std::string& name,
                                 bool followLinks)
 {
     platform::File file;
-    return Take(platform::OpenForReadingIn(folder.folder, name, followLinks, file), file);
+    return Take(platform::OpenForReadingIn(folder.folder, name, followLinks, file), file,
+                NamedPipes::Refused);
 }
 
-ReadResult ScriptLoader::Take(int openError, platform::File& file)
+ReadResult ScriptLoader::Take(int openError, platform::File& file, NamedPipes pipes)
 {
     m_state.reset(new (std::nothrow) State);
     if (!m_state)
@@ -168,7 +169,8 @@ ReadResult ScriptLoader::Take(int openError, platform::File& file)
         return {ReadStatus::OpenError, error};
     if (facts.kind == platform::FileKind::Folder)
         return {ReadStatus::OpenError, EISDIR};
-    if (facts.kind != platform::FileKind::Regular)
+    m_state->stream = facts.kind == platform::FileKind::Pipe && pipes == NamedPipes::Read;
+    if (facts.kind != platform::FileKind::Regular && !m_state->stream)
         return {ReadStatus::OpenError, kNotRegularFile};
     m_state->file = std::move(file);
     return Ok();
@@ -179,10 +181,15 @@ ReadResult ScriptLoader::OpenStandardInput()
     m_state.reset(new (std::nothrow) State);
     if (!m_state)
         return {ReadStatus::TooLarge, ENOMEM};
-    m_state->standardInput = true;
+    m_state->stream = true;
     if (const int error = platform::OpenStandardInput(m_state->file))
         return {ReadStatus::OpenError, error};
     return Ok();
+}
+
+bool ScriptLoader::StandardInputIsTerminal()
+{
+    return platform::StandardInputIsTerminal();
 }
 
 bool ScriptLoader::IsFile(const char* path) const
@@ -203,10 +210,10 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.standardInput ? LoadStream(state.file, state.read)
-                                                  : LoadFile(state.file, state.mapped, state.read,
-                                                             state.fetch);
-    if (result.status == ReadStatus::Ok && !state.standardInput)
+    const ReadResult result = state.stream ? LoadStream(state.file, state.read)
+                                           : LoadFile(state.file, state.mapped, state.read,
+                                                      state.fetch);
+    if (result.status == ReadStatus::Ok && !state.stream)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;
 }

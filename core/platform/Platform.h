@@ -61,7 +61,8 @@ enum class FileKind
     Regular,
     Folder,
     Link,  // a symbolic link, when asked not to follow it (on Windows only in a listing)
-    Other, // a FIFO, a device, a terminal, a pipe
+    Pipe,  // a FIFO or a pipe
+    Other, // a device, a terminal, a socket
 };
 
 // What the system tells of a file.
@@ -101,6 +102,10 @@ int OpenForReading(const char* path, File& file);
 // closing it leaves standard input open), whatever it is: a pipe, a
 // terminal, a redirected file. 0, or the error (EBADF when it is closed).
 int OpenStandardInput(File& file);
+
+// Whether standard input is a terminal (on Windows a console; the NUL device
+// is none).
+bool StandardInputIsTerminal();
 
 // Reads up to size bytes; got is 0 at the end of the file. 0 or the error.
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);

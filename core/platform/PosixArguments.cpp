@@ -1,5 +1,5 @@
 // POSIX: argv holds the arguments as the system gave them.
-#include "Arguments.h"
+#include "platform/Arguments.h"
 
 namespace quorrin::platform
 {

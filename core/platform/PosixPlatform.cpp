@@ -79,8 +79,9 @@ void FactsOf(const struct stat& info, FileFacts& facts)
 {
     facts.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
                  : S_ISDIR(info.st_mode) ? FileKind::Folder
-                 : S_ISLNK(info.st_mode) ? FileKind::Link
-                                         : FileKind::Other;
+                 : S_ISLNK(info.st_mode)  ? FileKind::Link
+                 : S_ISFIFO(info.st_mode) ? FileKind::Pipe
+                                          : FileKind::Other;
     facts.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     facts.links = static_cast<std::uint64_t>(info.st_nlink);
     facts.device = static_cast<std::uint64_t>(info.st_dev);
@@ -374,6 +375,11 @@ int OpenStandardInput(File& file)
         return errno;
     file = File(fd);
     return 0;
+}
+
+bool StandardInputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
 }
 
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
@@ -978,6 +984,9 @@ int ListFolder(const Folder& folder,
             break;
         case DT_LNK:
             take(name, true, FileKind::Link);
+            break;
+        case DT_FIFO:
+            take(name, true, FileKind::Pipe);
             break;
         default:
             take(name, true, FileKind::Other);

@@ -1,5 +1,5 @@
 // Windows: the arguments from the process's UTF-16 command line.
-#include "Arguments.h"
+#include "platform/Arguments.h"
 
 #include "WideText.h"
 

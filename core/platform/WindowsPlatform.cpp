@@ -175,7 +175,10 @@ int Examine(const File& file, FileFacts& facts)
 {
     facts = FileFacts();
     // A pipe, a console or another device.
-    if (::GetFileType(Handle(file)) != FILE_TYPE_DISK)
+    const DWORD type = ::GetFileType(Handle(file));
+    if (type == FILE_TYPE_PIPE)
+        facts.kind = FileKind::Pipe;
+    if (type != FILE_TYPE_DISK)
         return 0;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(Handle(file), &info))
@@ -226,6 +229,14 @@ int OpenStandardInput(File& file)
         return LastError();
     file = File(reinterpret_cast<std::intptr_t>(duplicate));
     return 0;
+}
+
+bool StandardInputIsTerminal()
+{
+    // A console answers for its mode; NUL, which the C library takes for a
+    // terminal, does not.
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr char kUsageLine[] = "usage: quorrin-commands [OPTION]... SCRIPT...\n";
+constexpr char kUsageLine[] = "usage: quorrin-commands [OPTION]... [SCRIPT]...\n";
+constexpr char kTryHelp[] = "Try 'quorrin-commands --help' for more information.\n";
 
 // One command per line from the second on, as in a.ipt and b.ipt.
 std::string Listed(const std::string& name, const std::vector<std::string>& commands)
@@ -43,7 +44,7 @@ std::string TreeScript(const std::string& word)
 }
 
 // Where a case's standard input comes from: nothing given, a pipe filled
-// with a file's bytes, or the file itself.
+// with a file's bytes, the file itself, or a terminal.
 struct Input
 {
     enum Kind
@@ -51,6 +52,7 @@ struct Input
         None,
         Pipe,
         File,
+        Terminal,
     };
     // Constructors rather than an aggregate: GCC's optimiser warns of an
     // uninitialised string in an empty brace list of one.
@@ -137,6 +139,8 @@ protected:
                 ::dup2(::open(input.file.c_str(), O_RDONLY), STDIN_FILENO);
             if (input.kind == Input::Pipe)
                 FillStandardInput(bytes);
+            if (input.kind == Input::Terminal)
+                UseTerminalAsStandardInput();
             if (alsoInChild)
                 alsoInChild();
         });
@@ -214,10 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"a.ipt", "missing.ipt", "tree", "fifo.ipt", "b.ipt"},
              {},
              2,
-             kListA + kListB,
+             kListA + Listed("fifo.ipt", {}) + kListB,
              "quorrin-commands: missing.ipt" + kNotFound +
-                 "quorrin-commands: tree: Is a directory\n"
-                 "quorrin-commands: fifo.ipt: not a regular file\n"},
+                 "quorrin-commands: tree: Is a directory\n"},
         // Counts.
         Case{"CountPerScript",
              {"-c", "a.ipt", "empty.ipt", "b.ipt"},
@@ -226,6 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
              "a.ipt:2\nempty.ipt:0\nb.ipt:1\n",
              ""},
         Case{"CountBeforeLineNumbers", {"-n", "--count", "a.ipt"}, {}, 0, "a.ipt:2\n", ""},
+        // Without the script's name, -h as in grep; the last of -h and -H
+        // holds.
+        Case{"NoFileName",
+             {"-h", "-n", "a.ipt", "b.ipt"},
+             {},
+             0,
+             "2: " + kA1 + "\n3: " + kA2 + "\n2: " + kB + "\n",
+             ""},
+        Case{"NoFileNameInAGroupAndLong", {"-hc", "a.ipt", "--no-filename", "b.ipt"}, {}, 0,
+             "2\n1\n", ""},
+        Case{"WithFileNameAfterNoFileName", {"-h", "-H", "-c", "a.ipt"}, {}, 0, "a.ipt:2\n", ""},
         // Standard input.
         Case{"StandardInputFromAPipe",
              {"-n", "-"},
@@ -251,12 +265,24 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              "b.ipt:1\n(standard input):2\na.ipt:2\n",
              ""},
-        Case{"PipeNamedAsAFileIsRefused",
+        Case{"PipeNamedIsReadAsStandardInputIs",
              {"/dev/stdin"},
              {Input::Pipe, "a.ipt"},
+             0,
+             Listed("stdin", {kA1, kA2}),
+             ""},
+        Case{"NoScriptNamedReadsStandardInput",
+             {"-c"},
+             {Input::Pipe, "long.ipt"},
+             0,
+             "(standard input):1\n",
+             ""},
+        Case{"DeviceNamedIsRefused",
+             {"-c", "/dev/null", "b.ipt"},
+             {},
              2,
-             "",
-             "quorrin-commands: /dev/stdin: not a regular file\n"},
+             "b.ipt:1\n",
+             "quorrin-commands: /dev/null: not a regular file\n"},
         // Folders.
         Case{"RecursiveListsEveryScriptBelowInByteOrder",
              {"-n", "-r", "tree"},
@@ -397,10 +423,11 @@ class OptionMessages : public ScriptTree, public testing::WithParamInterface<Opt
 
 TEST_P(OptionMessages, NameTheOptionAsTypedAndExitTwo)
 {
-    const ProgramResult r = Run(GetParam().args);
+    // At a terminal, where no script named is a usage error too.
+    const ProgramResult r = Run(GetParam().args, {Input::Terminal, ""});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quorrin-commands: " + GetParam().message + "\n" + kUsageLine);
+    EXPECT_EQ(r.err, "quorrin-commands: " + GetParam().message + "\n" + kTryHelp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -425,13 +452,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliHelp, ShowsEveryOption)
 {
-    for (const char* help : {"-h", "--help"})
+    for (const char* help : {"--help", "--he"})
     {
         const ProgramResult r = RunProgram(CommandsProgram(), {help, "missing.ipt"});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out.rfind(kUsageLine, 0), 0u) << r.out;
         for (const char* option : {"-n, --line-numbers", "-c, --count", "-r, --recursive",
-                                   "-o, --output FILE", "-h, --help", "--version", "--  "})
+                                   "-o, --output FILE", "-h, --no-filename", "   --help",
+                                   "--version", "--  ", "any case"})
             EXPECT_NE(r.out.find(option), std::string::npos) << help << ": " << option;
     }
 }

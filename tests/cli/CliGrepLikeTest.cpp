@@ -1,6 +1,7 @@
 // quorrin-commands' exit status and its walk of folders with -r and -R, side
 // by side with grep's on the same tree: `quorrin-commands -c ARGS` is run
-// with `grep -c --include=*.ipt CHATSTR ARGS`, each script holding one
+// with `grep -c --include=*.[iI][pP][tT] CHATSTR ARGS` (.ipt in any case),
+// with the same standard input, FIFO or pipe, each script holding one
 // command on each line that names CHATSTR, so that both print the same
 // counts, exit the same and report the same failures. Where this tool
 // differs from grep on purpose, the case says why and what it does instead.
@@ -63,6 +64,19 @@ std::vector<std::string> Lines(const std::string& text, const std::string& progr
     return lines;
 }
 
+// What a case's run is fed: standard input as the test's own, a.ipt on
+// standard input, a terminal as standard input, a.ipt's bytes waiting in
+// fifo.ipt, or in a pipe at /dev/fd/9 (as the shell's <(cat a.ipt) is),
+// which pipe.ipt leads to (grep's --include takes named files too).
+enum class Feed
+{
+    None,
+    Input,
+    Terminal,
+    Fifo,
+    Pipe,
+};
+
 struct WalkCase
 {
     const char* name;
@@ -74,6 +88,7 @@ struct WalkCase
     int exitCode = 0;
     std::string out = {};
     std::string err = {};
+    Feed feed = Feed::None;
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os)
@@ -98,6 +113,12 @@ protected:
             m_dir.Write(script, Commands(1));
         m_dir.Write("tree/notes.txt", Commands(3));
         m_dir.Write("empty/none.ipt", Commands(0));
+        // .ipt in any case; the name alone too.
+        fs::create_directory(root / "cases");
+        for (const char* script : {"cases/UP.IPT", "cases/Mixed.Ipt", "cases/.ipt"})
+            m_dir.Write(script, Commands(1));
+        for (const char* other : {"cases/up.IPT.txt", "cases/IPT", "cases/x.iptx"})
+            m_dir.Write(other, Commands(1));
         // Met on the way: links to a script, back up, out of the tree and to
         // nothing, a FIFO and a socket.
         fs::create_symlink("../a.ipt", root / "tree/linked.ipt");
@@ -113,6 +134,7 @@ protected:
         // Named on the command line.
         fs::create_symlink("nowhere.ipt", root / "dangling.ipt");
         ASSERT_EQ(::mkfifo((root / "fifo.ipt").c_str(), 0644), 0);
+        fs::create_symlink("/dev/fd/9", root / "pipe.ipt");
         MakeDeepChain();
         fs::create_directory_symlink("../../deep/" + kDeepName, root / "hop/sub/in");
     }
@@ -127,18 +149,56 @@ protected:
     }
 
     ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
-                      const char* folder) const
+                      const char* folder, Feed feed = Feed::None) const
     {
         const std::string where = (m_dir.Path() / folder).string();
-        return RunProgram(program, args, [&where] {
+        const std::string fifo = (m_dir / "fifo.ipt");
+        const std::string bytes = Commands(2);
+        return RunProgram(program, args, [&] {
             if (::chdir(where.c_str()) != 0)
                 ::_exit(126);
+            Prepare(feed, fifo, bytes);
         });
     }
 
     TempDir m_dir;
 
 private:
+    // In the child. The bytes wait in the FIFO or pipe, its writer gone, so
+    // that a program reads them all and then the end, whenever it opens it:
+    // an end of the FIFO held open at fd 9 keeps them there.
+    static void Prepare(Feed feed, const std::string& fifo, const std::string& bytes)
+    {
+        int writer = -1;
+        switch (feed)
+        {
+        case Feed::None:
+            return;
+        case Feed::Input:
+            if (::dup2(::open("a.ipt", O_RDONLY), STDIN_FILENO) < 0)
+                ::_exit(126);
+            return;
+        case Feed::Terminal:
+            UseTerminalAsStandardInput();
+            return;
+        case Feed::Fifo:
+            if (::dup2(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK), 9) < 0)
+                ::_exit(126);
+            writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            break;
+        case Feed::Pipe:
+            int ends[2];
+            if (::pipe(ends) != 0 || ::dup2(ends[0], 9) < 0)
+                ::_exit(126);
+            writer = ends[1];
+            break;
+        }
+        if (writer < 0 || ::write(writer, bytes.data(), bytes.size()) !=
+                              static_cast<ssize_t>(bytes.size()))
+            ::_exit(126);
+        ::close(writer);
+    }
+
     static void MakeSocket(const fs::path& path)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -204,7 +264,7 @@ TEST_P(GrepLike, ExitsAndWalksAsGrepDoes)
     const WalkCase& c = GetParam();
     std::vector<std::string> args = {"-c"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProgramResult ours = Run(CommandsProgram(), args, c.folder);
+    const ProgramResult ours = Run(CommandsProgram(), args, c.folder, c.feed);
     if (*c.differs)
     {
         EXPECT_EQ(ours.exitCode, c.exitCode) << ours.err;
@@ -215,13 +275,33 @@ TEST_P(GrepLike, ExitsAndWalksAsGrepDoes)
     const std::string grep = GrepProgram();
     if (grep.empty())
         GTEST_SKIP() << "no grep to compare with";
-    std::vector<std::string> grepArgs = {"-c", "--include=*.ipt", "-e", "CHATSTR"};
+    std::vector<std::string> grepArgs = {"-c", "--include=*.[iI][pP][tT]", "-e", "CHATSTR"};
     grepArgs.insert(grepArgs.end(), c.args.begin(), c.args.end());
-    const ProgramResult theirs = Run(grep, grepArgs, c.folder);
+    const ProgramResult theirs = Run(grep, grepArgs, c.folder, c.feed);
     ASSERT_GE(theirs.exitCode, 0) << "grep did not end";
     EXPECT_EQ(ours.exitCode, theirs.exitCode) << ours.err;
     EXPECT_EQ(Lines(ours.out), Lines(theirs.out));
     EXPECT_EQ(Lines(ours.err), Lines(theirs.err, grep));
+}
+
+// A usage error's last line, where the help is, as grep gives it.
+TEST_F(GrepLike, UsageErrorsEndAsGrepsDo)
+{
+    const std::string grep = GrepProgram();
+    if (grep.empty())
+        GTEST_SKIP() << "no grep to compare with";
+    for (const char* option : {"-k", "--bogus"})
+    {
+        const ProgramResult ours = Run(CommandsProgram(), {option, "a.ipt"}, ".");
+        const ProgramResult theirs = Run(grep, {option, "CHATSTR", "a.ipt"}, ".");
+        EXPECT_EQ(ours.exitCode, theirs.exitCode) << option;
+        EXPECT_EQ(ours.out, theirs.out) << option;
+        std::string theirLast = theirs.err.substr(theirs.err.rfind('\n', theirs.err.size() - 2) + 1);
+        const std::string name = fs::path(grep).filename().string();
+        theirLast.replace(theirLast.find("'" + name + " "), name.size() + 1, "'quorrin-commands");
+        EXPECT_EQ(ours.err.substr(ours.err.rfind('\n', ours.err.size() - 2) + 1), theirLast)
+            << option;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,6 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Following links, each folder once on a path.
         WalkCase{"DereferenceRecursive", {"-R", "linked"}},
         WalkCase{"DereferenceRecursiveLongName", {"--dereference-recursive", "linked", "trl"}},
+        WalkCase{"RecursiveTakesIptInAnyCase", {"-r", "cases"}},
+        // -h leaves the names out.
+        WalkCase{"NoFileName", {"-h", "a.ipt", "none.ipt"}},
+        WalkCase{"NoFileNameLong", {"none.ipt", "--no-filename", "a.ipt"}},
+        // Standard input when no script is named; -r without a folder
+        // walks the current one all the same.
+        WalkCase{"NoScriptReadsStandardInput", {"-H"}, ".", "", 0, "", "", Feed::Input},
+        WalkCase{"RecursiveWithoutAFolderIgnoresStandardInput", {"-r"}, "trl", "", 0, "", "",
+                 Feed::Input},
+        // A pipe named is read as standard input is; with -r too.
+        WalkCase{"NamedPipe", {"pipe.ipt", "none.ipt"}, ".", "", 0, "", "", Feed::Pipe},
+        WalkCase{"NamedPipeWithRecursion", {"-H", "-r", "pipe.ipt"}, ".", "", 0, "", "", Feed::Pipe},
         // On purpose.
         WalkCase{"AFolderWithoutRecursion",
                  {"tree", "a.ipt"},
@@ -253,13 +345,39 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "a.ipt:2\n",
                  "quorrin-commands: tree: Is a directory\n"},
-        WalkCase{"NamedFifo",
+        WalkCase{"NamedFifoWithoutAWriter",
                  {"fifo.ipt", "a.ipt"},
                  ".",
-                 "grep would wait for a writer; only regular files are scripts",
+                 "grep would wait for a writer; with none the FIFO is an empty script at once",
+                 0,
+                 "fifo.ipt:0\na.ipt:2\n",
+                 ""},
+        WalkCase{"NamedFifoWithItsBytesWaiting",
+                 {"fifo.ipt", "-r", "none.ipt", "fifo.ipt"},
+                 ".",
+                 "grep waits in its open for a writer to come; the bytes are read at once",
+                 0,
+                 "fifo.ipt:2\nnone.ipt:0\nfifo.ipt:0\n",
+                 "",
+                 Feed::Fifo},
+        WalkCase{"NoScriptAtATerminal",
+                 {},
+                 ".",
+                 "grep would wait for a script typed at the terminal; that is a usage error",
                  2,
-                 "a.ipt:2\n",
-                 "quorrin-commands: fifo.ipt: not a regular file\n"},
+                 "",
+                 "quorrin-commands: no script given\n"
+                 "Try 'quorrin-commands --help' for more information.\n",
+                 Feed::Terminal},
+        WalkCase{"UsageError",
+                 {"-k", "a.ipt"},
+                 ".",
+                 "grep words the reason its own way, and prints its usage line before the "
+                 "hint; the hint is the same (UsageErrorsEndAsGrepsDo)",
+                 2,
+                 "",
+                 "quorrin-commands: unknown option '-k'\n"
+                 "Try 'quorrin-commands --help' for more information.\n"},
         WalkCase{"DereferenceRecursivePassesOverWhatIsNoScript",
                  {"-R", "tree"},
                  ".",

@@ -1,6 +1,7 @@
 // quorrin-commands as a user runs it: its output and exit status.
 #include "RunProgram.h"
 #include "TestFiles.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -71,17 +72,75 @@ TEST(Cli, UnreadableScriptNamesFileAndReason)
     }
 }
 
-TEST(Cli, UsageErrorsExitTwoWithAUsageLine)
+// Listed as before (the scanner finds no command in it), with a word once
+// for each such script on standard error.
+TEST(Cli, SaysOnceOfEachScriptThatItLooksLikeUtf16)
+{
+    TempDir dir;
+    std::string le = "\xFF\xFE";
+    std::string be;
+    for (const char c : std::string(kScript))
+    {
+        le += std::string(1, c) + '\0';
+        be += std::string(1, '\0') + c;
+    }
+    const std::string little = dir.Write("le.ipt", le);
+    const std::string big = dir.Write("be.ipt", be);
+    const std::string plain = dir.Write("q.ipt", kScript);
+    const ProgramResult r = RunProgram(kProgram, {"-c", little, plain, big});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, AsWritten(little + ":0\n" + plain + ":2\n" + big + ":0\n"));
+    EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + little + ": " + quorrin::kLooksLikeUtf16 +
+                               "\nquorrin-commands: " + big + ": " + quorrin::kLooksLikeUtf16 +
+                               "\n"));
+    const ProgramResult none = RunProgram(kProgram, {"-c", little});
+    EXPECT_EQ(none.exitCode, 1);
+}
+
+// As grep: the reason and where help is found, not the whole usage.
+TEST(Cli, UsageErrorsExitTwoPointingToTheHelp)
 {
     TempDir dir;
     const std::string script = dir.Write("q.ipt", kScript);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"-x", script}, {"--bogus", script}, {"--"}})
+         {std::vector<std::string>{"-x", script}, {"--bogus", script}, {script, "-o"}})
     {
         const ProgramResult r = RunProgram(kProgram, args);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("usage: quorrin-commands"), std::string::npos) << r.err;
+        const std::string tryHelp =
+            AsWritten("Try 'quorrin-commands --help' for more information.\n");
+        ASSERT_GE(r.err.size(), tryHelp.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - tryHelp.size()), tryHelp) << r.err;
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+}
+
+// No script named: standard input, as grep reads it; but not a terminal,
+// which nobody would type a script into.
+TEST(Cli, WithoutAScriptReadsStandardInputUnlessATerminal)
+{
+    TempDir dir;
+    const std::string script = dir.Write("q.ipt", kScript);
+    const ProgramResult piped = RunProgramWithInput(kProgram, {"-n"}, script);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, AsWritten("(standard input):2: CHATSTR \"hi\" == IF\n"
+                                   "(standard input):4: chatstr \"bye\" == IF\n"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-n", "--"}})
+    {
+#ifdef _WIN32
+        const ProgramResult r = RunProgramInConsole(kProgram, args, false);
+        const std::string& err = r.out;
+#else
+        const ProgramResult r = RunProgram(kProgram, args, UseTerminalAsStandardInput);
+        EXPECT_EQ(r.out, "");
+        const std::string& err = r.err;
+#endif
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_NE(err.find("quorrin-commands: no script given"), std::string::npos) << err;
+        EXPECT_NE(err.find("Try 'quorrin-commands --help' for more information."),
+                  std::string::npos)
+            << err;
     }
 }
 

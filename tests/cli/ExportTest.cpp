@@ -167,7 +167,7 @@ TEST(CliOutput, OutputWithoutFileIsAUsageError)
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
                   std::string("quorrin-commands: option '") + option +
-                      "' needs a FILE\nusage: quorrin-commands [OPTION]... SCRIPT...\n");
+                      "' needs a FILE\nTry 'quorrin-commands --help' for more information.\n");
     }
 }
 

@@ -76,10 +76,9 @@ TEST(LogInput, CaretAndItsLineShowWhileTheLogHasTheFocus)
 // One notch of the wheel, Shift held or not, from a connection of its own.
 void TurnWheel(bool down, bool shift)
 {
-    Display* display = OpenFakeInputDisplay();
-    ASSERT_NE(display, nullptr);
-    FakeButtonPress(display, down ? 5 : 4, shift ? "Shift_L" : nullptr);
-    CloseFakeInputDisplay(display);
+    FakeInput input;
+    ASSERT_TRUE(input.Open());
+    input.Button(down ? 5 : 4, shift ? "Shift_L" : nullptr);
 }
 
 TEST(LogInput, ShiftWithTheWheelScrollsSideways)

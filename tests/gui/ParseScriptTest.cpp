@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 #include "TestFiles.h"
 #include "TestHooks.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,19 @@ TEST_F(ParseScriptTest, ScriptWithCommandsLogsAndRecordsThem)
     EXPECT_EQ(State().GetCommandList(),
               "COMMAND>> CHATSTR \"hi\" == IF\nCOMMAND>> CHATSTR \"x\" == IF\n");
     EXPECT_EQ(State().GetCommandCount(), 2);
+}
+
+// The list as for any script (none is found in it), and a word on why.
+TEST_F(ParseScriptTest, Utf16ScriptIsSaidToBeSo)
+{
+    LoadEarlierScript();
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("CHATSTR \"hi\" == IF { LOCALMSG }\r\n"))
+        utf16 += std::string(1, c) + '\0';
+    EXPECT_EQ(Load(m_dir.Write("wide.ipt", utf16), 1),
+              wxString(kOpened) + ">> wide.ipt " + quorrin::kLooksLikeUtf16 + ";\n" + kNoCommands);
+    EXPECT_EQ(State().GetFileName(), "wide.ipt");
+    EXPECT_EQ(State().GetCommandCount(), 0);
 }
 
 TEST_F(ParseScriptTest, PercentInACommandIsText)

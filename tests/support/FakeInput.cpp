@@ -6,6 +6,11 @@
 namespace
 {
 
+Display* AsDisplay(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
 KeyCode CodeOf(Display* display, const char* key)
 {
     return XKeysymToKeycode(display, XStringToKeysym(key));
@@ -26,27 +31,30 @@ void WithModifier(Display* display, const char* modifier, Press press)
 
 } // namespace
 
-Display* OpenFakeInputDisplay()
+FakeInput::~FakeInput()
+{
+    if (m_display)
+        XCloseDisplay(AsDisplay(m_display));
+}
+
+bool FakeInput::Open()
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return nullptr;
+        return false;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
     {
         XCloseDisplay(display);
-        return nullptr;
+        return false;
     }
-    return display;
+    m_display = display;
+    return true;
 }
 
-void CloseFakeInputDisplay(Display* display)
+void FakeInput::Key(const char* key, const char* modifier)
 {
-    XCloseDisplay(display);
-}
-
-void FakeKeyPress(Display* display, const char* key, const char* modifier)
-{
+    Display* display = AsDisplay(m_display);
     const KeyCode code = CodeOf(display, key);
     WithModifier(display, modifier, [display, code] {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -54,22 +62,25 @@ void FakeKeyPress(Display* display, const char* key, const char* modifier)
     });
 }
 
-void FakeButtonPress(Display* display, unsigned int button, const char* modifier)
+void FakeInput::Button(unsigned int button, const char* modifier)
 {
+    Display* display = AsDisplay(m_display);
     WithModifier(display, modifier, [display, button] {
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
     });
 }
 
-void FakePointerMotion(Display* display, int x, int y)
+void FakeInput::MovePointer(int x, int y)
 {
+    Display* display = AsDisplay(m_display);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
 }
 
-void FocusUnderPointer(Display* display)
+void FakeInput::FocusUnderPointer()
 {
+    Display* display = AsDisplay(m_display);
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int buttons = 0;

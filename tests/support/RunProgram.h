@@ -35,6 +35,12 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& input);
 
+#ifndef _WIN32
+// POSIX, in the child (prepare): standard input becomes a terminal of its
+// own, a pseudo-terminal that nobody types at, held open for the program.
+void UseTerminalAsStandardInput();
+#endif
+
 #ifdef _WIN32
 // Windows: runs program as typed at a command prompt, in a console made for
 // it (this process's own, in code page 437, which holds few of Unicode's

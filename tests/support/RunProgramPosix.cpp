@@ -82,6 +82,20 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+void UseTerminalAsStandardInput()
+{
+    // The controlling side stays open in the program: closed, it would hang
+    // the terminal up, which then answers as none.
+    const int controlling = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (controlling < 0 || ::grantpt(controlling) != 0 || ::unlockpt(controlling) != 0)
+        ::_exit(126);
+    const char* const name = ::ptsname(controlling);
+    const int terminal = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    if (terminal < 0 || ::dup2(terminal, STDIN_FILENO) < 0)
+        ::_exit(126);
+    ::close(terminal);
+}
+
 ProgramResult RunProgramWithInput(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& input)
 {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -164,11 +165,6 @@ INSTANTIATE_TEST_SUITE_P(Names, UnicodeNames,
 TEST(WindowsReading, OnlyDiskFilesAreRead)
 {
     TempDir dir;
-    // A pipe with a server waiting, which a client's open would connect to.
-    const std::string pipe = "\\\\.\\pipe\\quorrin-test-" + std::to_string(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
-                                             4, 4096, 4096, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
     struct Case
     {
         std::string path;
@@ -176,14 +172,43 @@ TEST(WindowsReading, OnlyDiskFilesAreRead)
     };
     for (const Case& c :
          {Case{dir.Path().u8string(), "Is a directory"}, Case{"NUL", "not a regular file"},
-          Case{pipe, "not a regular file"}, Case{dir / "missing.ipt", "No such file or directory"}})
+          Case{dir / "missing.ipt", "No such file or directory"}})
     {
         const ProgramResult r = RunProgram(CommandsProgram(), {c.path});
         EXPECT_EQ(r.exitCode, 2) << c.path;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + c.path + ": " + c.reason + "\n"));
     }
-    ::CloseHandle(server);
+}
+
+// A named pipe is read as standard input is, to its end: when its server
+// has written the script and gone.
+TEST(WindowsReading, ANamedPipeIsReadToItsEnd)
+{
+    const std::string pipe = "\\\\.\\pipe\\quorrin-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND,
+                                             PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::thread serve([server] {
+        DWORD written = 0;
+        if (::ConnectNamedPipe(server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED)
+            ::WriteFile(server, kScript, sizeof kScript - 1, &written, nullptr);
+        ::FlushFileBuffers(server);
+        ::CloseHandle(server);
+    });
+    const ProgramResult r = RunProgram(CommandsProgram(), {"-c", pipe});
+    // Should the program not have connected, the server is let go.
+    const HANDLE client = ::CreateFileW(Wide(pipe).c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    if (client != INVALID_HANDLE_VALUE)
+        ::CloseHandle(client);
+    serve.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, AsWritten(pipe + ":1\n"));
+    // With no server there is no pipe to open, and nothing to wait for.
+    const ProgramResult gone = RunProgram(CommandsProgram(), {"-c", pipe});
+    EXPECT_EQ(gone.exitCode, 2);
+    EXPECT_EQ(gone.err, AsWritten("quorrin-commands: " + pipe + ": No such file or directory\n"));
 }
 
 TEST(WindowsReading, AScriptThatAnEditorHoldsOpenStillReads)

@@ -32,6 +32,11 @@ std::string_view BaseName(std::string_view path);
 // name without a folder.
 std::string_view FolderOf(std::string_view path);
 
+// The separator to put between path and the names below it, so that a path
+// shown has one kind: on Windows the last one typed in path ('\\' or '/'),
+// '\\' when there is none; elsewhere '/'.
+char SeparatorAfter(std::string_view path);
+
 } // namespace quorrin
 
 #endif

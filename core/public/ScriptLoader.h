@@ -1,9 +1,11 @@
 // Loads a script whole, from a file or from standard input, for the window
 // and the command-line tool alike.
 //
-// Promises: a named file is loaded only when it is a regular file (a FIFO or
-// a device would block or never end), and opened without blocking; standard
-// input is read to its end, whatever it is. A file whose size is known is
+// Promises: a named file is loaded only when it is a regular file (a device
+// would block or never end), or, when asked for, a FIFO or pipe, read to its
+// end as standard input is; it is opened without blocking, so that a FIFO
+// with no writer is an empty script at once. Standard input is read to its
+// end, whatever it is. A file whose size is known is
 // mapped into memory where the platform allows, which copies nothing, and is
 // read otherwise. A read that stops short of the end of the file, or a file
 // that shrinks while it is loaded or while its bytes are used, is reported
@@ -51,6 +53,13 @@ struct ReadResult
     int error;
 };
 
+// What a named file may be besides a regular file.
+enum class NamedPipes
+{
+    Refused, // kNotRegularFile
+    Read,    // as standard input
+};
+
 // One script, from its opening to the end of the use of its bytes; given
 // to ScanScript as its check, so that no text of a script cut meanwhile is
 // handed on.
@@ -63,15 +72,19 @@ public:
     ScriptLoader& operator=(const ScriptLoader&) = delete;
 
     // Opens the regular file at path (resolved against the current folder
-    // when relative). On failure the error is EISDIR for a folder,
-    // kNotRegularFile for anything else that is no regular file, or the
-    // system's reason (ENOENT, EACCES, ...).
-    ReadResult Open(const char* path);
+    // when relative), or the FIFO or pipe as pipes says. On failure the error
+    // is EISDIR for a folder, kNotRegularFile for anything else not taken, or
+    // the system's reason (ENOENT, EACCES, ...).
+    ReadResult Open(const char* path, NamedPipes pipes = NamedPipes::Refused);
     // The same for the file name in a folder being walked (FolderWalk); a
     // link at name is followed only when followLinks.
     ReadResult OpenIn(const WalkedFolder& folder, const std::string& name, bool followLinks);
     // Takes standard input as the script.
     ReadResult OpenStandardInput();
+
+    // Whether standard input is a terminal (on Windows a console) that a
+    // person would have to type a script into.
+    static bool StandardInputIsTerminal();
 
     // Whether path, following links, names the very regular file that is
     // open (a hard link or a symbolic link to it too); never so for a
@@ -104,7 +117,7 @@ public:
     ReadResult Finish();
 
 private:
-    ReadResult Take(int openError, platform::File& file);
+    ReadResult Take(int openError, platform::File& file, NamedPipes pipes);
 
     struct State;
     std::unique_ptr<State> m_state;

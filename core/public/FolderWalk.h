@@ -63,8 +63,9 @@ enum class WalkResult
 };
 
 // Walks the folder root (followed when a link), shown as given with a run of
-// separators at its end made one; an empty root is the current folder, its
-// entries shown by their names alone. Throws std::bad_alloc.
+// separators at its end made one, and the names below it joined by the
+// separator typed in it (SeparatorAfter); an empty root is the current
+// folder, its entries shown by their names alone. Throws std::bad_alloc.
 WalkResult WalkFolders(const std::string& root, bool followLinks, FolderVisitor& visitor);
 
 } // namespace quorrin
