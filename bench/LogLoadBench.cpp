@@ -343,10 +343,9 @@ public:
                     m_same ? "yes" : "NO", m_shown ? "yes" : "NO");
         const double slowest = std::max({SlowestAnswer(m_timeline), m_menuDuringLoadMs,
                                          m_menuAfterLoadMs, Ms(m_windowGone - m_quitSent)});
-        std::printf(
-            "slowest answer to input, during the load and after: %.0f ms (target <= 50 ms: "
-            "%s)\n",
-            slowest, Verdict(slowest <= 50));
+        std::printf("slowest answer to input, during the load and after: %.0f ms (target <= 50 ms: "
+                    "%s)\n",
+                    slowest, Verdict(slowest <= 50));
         const double idle = Ms(m_timeline.steps[2].start - m_timeline.steps[1].start) +
                             m_timeline.steps[2].busyUntilMs;
         // Its target is a multiple of the command-line tool's time on the

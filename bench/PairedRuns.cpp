@@ -1,14 +1,16 @@
-// quorrin-bench-pair [--cores LIST] [--runs N] [--cold SCRIPT] [--yardstick-out OUT2] OUT -- COMMAND... --vs YARDSTICK...
+// quorrin-bench-pair [--cores LIST] [--runs N] [--cold SCRIPT] [--yardstick-out OUT2]
+//                    OUT -- COMMAND... --vs YARDSTICK...
 // Times two commands run in turn, A B A B ..., each whole process from its
 // start to its exit, with its standard output going to a fresh OUT (removed
 // before each run, as the other timings do; the yardstick's to OUT2 when
-// given, /dev/null say, which is left as it is) and its standard input empty;
-// prints the median of each and the median of the ratios pair by pair, which
-// stays meaningful on a machine whose speed drifts during the runs. A
-// process of a millisecond is timed without a shell in between. --cores pins
-// this process, and so both commands, to those processors (as taskset -c).
-// --cold drops SCRIPT's pages from the page cache before each run and checks
-// that none stayed (as fincore would show), so that both read it from disk.
+// given, /dev/null say, which is left as it is) and its standard input
+// empty; prints the median of each and the median of the ratios pair by
+// pair, which stays meaningful on a machine whose speed drifts during the
+// runs. A process of a millisecond is timed without a shell in between.
+// --cores pins this process, and so both commands, to those processors (as
+// taskset -c). --cold drops SCRIPT's pages from the page cache before each
+// run and checks that none stayed (as fincore would show), so that both
+// read it from disk.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

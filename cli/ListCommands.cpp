@@ -49,15 +49,13 @@ bool PutScriptList(const Options& options, const std::string& name, quorrin::Scr
                                        arrival);
     else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
-                                       sink, &script,
-                                       arrival);
+                                       sink, &script, arrival);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
             bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}), sink,
             &script, arrival);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink, &script,
-                                       arrival);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink, &script, arrival);
     return !sink.Failed();
 }
 

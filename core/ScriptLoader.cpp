@@ -210,9 +210,9 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.stream ? LoadStream(state.file, state.read)
-                                           : LoadFile(state.file, state.mapped, state.read,
-                                                      state.fetch);
+    const ReadResult result = state.stream
+                                  ? LoadStream(state.file, state.read)
+                                  : LoadFile(state.file, state.mapped, state.read, state.fetch);
     if (result.status == ReadStatus::Ok && !state.stream)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;

@@ -397,8 +397,7 @@ int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
     }
 }
 
-int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size,
-           std::size_t& got)
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
 {
     for (;;)
     {

@@ -282,8 +282,7 @@ bool MappedFile::CutShort() const
 
 void MappedFile::Unmap() {}
 
-int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size,
-           std::size_t& got)
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
 {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);

@@ -54,8 +54,8 @@ public:
         linkedAsSurveyed = linkedAsSurveyed && (surveyed > m_lastSurveyed || m_surveyed.empty());
         m_lastSurveyed = surveyed;
         ++links;
-        const std::size_t linked =
-            m_surveyed.empty() ? m_chunks : m_chunks * surveyed / m_surveyed.size();
+        const std::size_t linked = m_surveyed.empty() ? m_chunks
+                                                      : m_chunks * surveyed / m_surveyed.size();
         m_linked.store(linked);
         return linked;
     }

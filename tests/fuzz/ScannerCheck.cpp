@@ -340,8 +340,8 @@ std::string CheckArrivingScan(std::string_view text, const quorrin::ScanTuning& 
     const quorrin::NumberedListPrinter printer("s.ipt");
     const TrickleArrival arrival(text);
     Gathered sink;
-    const std::size_t count =
-        quorrin::ScanScriptTuned(arrival.View(), printer, sink, tuning, nullptr, nullptr, &arrival);
+    const std::size_t count = quorrin::ScanScriptTuned(arrival.View(), printer, sink, tuning,
+                                                       nullptr, nullptr, &arrival);
     const ScanCollected whole = ScanCollect(text, printer, tuning);
     if (count != whole.count || sink.text != whole.text)
         return "chunks of " + std::to_string(tuning.chunkBytes) + ", regions of " +
