@@ -93,7 +93,7 @@ bool DropPages(const char* path)
     if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0)
     {
         // Only pages written out can be dropped.
-        fdatasync(fd);
+        static_cast<void>(fdatasync(fd));
         for (int attempt = 0; attempt < 100 && !none; ++attempt)
         {
             if (attempt > 0)
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
             }
         }
         else if (std::strcmp(argv[at], "--runs") == 0)
-            runs = std::atoi(argv[at + 1]);
+            runs = static_cast<int>(std::strtol(argv[at + 1], nullptr, 10));
         else if (std::strcmp(argv[at], "--cold") == 0)
             cold = argv[at + 1];
         else if (std::strcmp(argv[at], "--yardstick-out") == 0)
