@@ -13,8 +13,11 @@
 
 #include <memory>
 
+#include <wx/string.h>
+
 class LogWindow;
 class wxStatusBar;
+class wxWindow;
 
 class Accessibility
 {
@@ -27,5 +30,7 @@ public:
 
 std::unique_ptr<Accessibility> MakeLogAccessible(LogWindow& log);
 std::unique_ptr<Accessibility> MakeStatusBarAccessible(wxStatusBar& bar);
+// Gives a control of the toolkit's own the name assistive technology reads.
+void NameForAssistiveTechnology(wxWindow& control, const wxString& name);
 
 #endif

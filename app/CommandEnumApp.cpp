@@ -1,5 +1,6 @@
 #include "CommandEnumApp.h"
 
+#include "Accessibility.h"
 #include "CommandEnumFrame.h"
 #include "CommandListText.h"
 #include "DisplayText.h"
@@ -55,6 +56,7 @@ bool CommandEnumApp::OnInit()
     g_logWindow->SetDropTarget(new ScriptDropTarget(m_frame));
     g_inputControl->SetDropTarget(new ScriptDropTarget(m_frame));
     BindOpenInEditor(*g_logWindow);
+    NameForAssistiveTechnology(*g_inputControl, "Input");
     // The frame fits its only child to its client area when it is sized; it
     // was sized when shown, before the panel existed.
     m_frame->SendSizeEvent();

@@ -55,6 +55,16 @@ public:
         return wxACC_OK;
     }
 
+    // The script line of the command the caret is on, as the margin shows it.
+    wxAccStatus GetDescription(int childId, wxString* description) override
+    {
+        if (childId != wxACC_SELF)
+            return wxACC_NOT_IMPLEMENTED;
+        *description = m_log->GetCommandMargin().Describe(
+            m_log->LineFromPosition(m_log->GetCurrentPos()));
+        return wxACC_OK;
+    }
+
     wxAccStatus GetChildCount(int* count) override
     {
         *count = 0;
@@ -73,9 +83,14 @@ public:
     {
         m_log.SetAccessible(new LogAccessibleMsw(&m_log));
         m_log.Bind(wxEVT_TEXT, &LogEvents::OnAppended, this);
+        m_log.Bind(wxEVT_STC_UPDATEUI, &LogEvents::OnUpdateUi, this);
     }
 
-    ~LogEvents() override { m_log.Unbind(wxEVT_TEXT, &LogEvents::OnAppended, this); }
+    ~LogEvents() override
+    {
+        m_log.Unbind(wxEVT_TEXT, &LogEvents::OnAppended, this);
+        m_log.Unbind(wxEVT_STC_UPDATEUI, &LogEvents::OnUpdateUi, this);
+    }
 
 private:
     void OnAppended(wxCommandEvent& event)
@@ -85,7 +100,20 @@ private:
                                   wxACC_SELF);
     }
 
+    // A new caret line may have another description.
+    void OnUpdateUi(wxStyledTextEvent& event)
+    {
+        event.Skip();
+        const int line = m_log.LineFromPosition(m_log.GetCurrentPos());
+        if (line == m_caretLine)
+            return;
+        m_caretLine = line;
+        wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_DESCRIPTIONCHANGE, &m_log, wxOBJID_CLIENT,
+                                  wxACC_SELF);
+    }
+
     LogWindow& m_log;
+    int m_caretLine = 0;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "DisplayText.h"
 
 #include "LoadInProgress.h"
+#include "LogFind.h"
+#include "ScriptWatcher.h"
 
 #include "CommandListText.h"
 
@@ -18,6 +20,8 @@ wxBEGIN_EVENT_TABLE(CommandEnumFrame, wxFrame)
     EVT_MENU(ID_LoadScript, CommandEnumFrame::OnLoadScript)
     EVT_MENU(ID_Quit, CommandEnumFrame::OnQuit)
     EVT_MENU(ID_About, CommandEnumFrame::OnAbout)
+    EVT_MENU(ID_ListAgain, CommandEnumFrame::OnListAgain)
+    EVT_MENU_RANGE(ID_Find, ID_FindPrevious, CommandEnumFrame::OnFind)
     EVT_CLOSE(CommandEnumFrame::OnClose)
 wxEND_EVENT_TABLE()
 
@@ -42,6 +46,7 @@ void CommandEnumFrame::LoadScript(const wxString& path)
     const ScanState& state = m_app->GetState();
     SetStatusText(FileNameShown(state.GetFileName()), 0);
     SetStatusText(wxString::Format("%d commands", state.GetCommandCount()), 1);
+    m_watcher->Watch(path);
 }
 
 void CommandEnumFrame::EnableLoadAndSave(bool enable)
@@ -85,6 +90,19 @@ void CommandEnumFrame::OnAbout(wxCommandEvent&)
 void CommandEnumFrame::OnQuit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void CommandEnumFrame::OnListAgain(wxCommandEvent&)
+{
+    m_watcher->ListAgain();
+}
+
+void CommandEnumFrame::OnFind(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_Find)
+        GetLogFind().Ask();
+    else
+        GetLogFind().Next(event.GetId() == ID_FindNext);
 }
 
 void CommandEnumFrame::OnClose(wxCloseEvent& event)

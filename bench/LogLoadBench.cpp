@@ -95,7 +95,7 @@ struct MenuProbe
     }
 };
 
-struct Options
+struct BenchOptions
 {
     std::string shape = "dense";
     std::size_t mib = 64;
@@ -123,7 +123,7 @@ class BenchScript
 {
 public:
     // False, with the reason on standard error, when it cannot be had.
-    bool Prepare(const Options& options)
+    bool Prepare(const BenchOptions& options)
     {
         if (!::mkdtemp(m_folder))
         {
@@ -171,7 +171,7 @@ private:
 class LoadRun
 {
 public:
-    LoadRun(CommandEnumApp& app, const Options& options)
+    LoadRun(CommandEnumApp& app, const BenchOptions& options)
         : m_app(app),
           m_frame(*app.GetFrame()),
           m_options(options),
@@ -404,7 +404,7 @@ private:
 
     CommandEnumApp& m_app;
     CommandEnumFrame& m_frame;
-    const Options& m_options;
+    const BenchOptions& m_options;
     Timeline m_timeline;
     TickTimer m_timer;
     InputProbe m_probe;
@@ -420,7 +420,7 @@ private:
     bool m_shown = false, m_same = false, m_quit = false;
 };
 
-int Measure(CommandEnumApp& app, const Options& options)
+int Measure(CommandEnumApp& app, const BenchOptions& options)
 {
     BenchScript script;
     if (!script.Prepare(options))
@@ -442,7 +442,7 @@ int Measure(CommandEnumApp& app, const Options& options)
     return run.Print(script);
 }
 
-bool ReadBenchArguments(int argc, char** argv, Options& options)
+bool ReadBenchArguments(int argc, char** argv, BenchOptions& options)
 {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i)
@@ -471,7 +471,7 @@ bool ReadBenchArguments(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
-    Options options;
+    BenchOptions options;
     if (!ReadBenchArguments(argc, argv, options))
     {
         std::fputs(

@@ -61,6 +61,17 @@ std::uint64_t SpecialBytes(const unsigned char* p)
            HasZeroByte(word ^ (kOnes * '"')) | HasZeroByte(word ^ (kOnes * '\\'));
 }
 
+// The bytes of a word from the nth on (n < 8), in memory order: past the
+// end of a range, to be taken as special.
+std::uint64_t BytesFrom(std::size_t n)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return kHighBits & (~std::uint64_t{0} << (8 * n));
+#else
+    return kHighBits & (~std::uint64_t{0} >> (8 * n));
+#endif
+}
+
 // How many of the eight bytes come before the first special one (special
 // nonzero).
 std::size_t PlainBytes(std::uint64_t special)
@@ -125,13 +136,16 @@ void WalkJsonText(std::string_view text, std::size_t from, std::size_t to, bool 
             }
     while (p < stop)
     {
-        if (stop - p >= 8)
+        // A word at a time wherever eight bytes can be read, the range's
+        // last few too.
+        if (end - p >= 8)
         {
-            const std::uint64_t special = SpecialBytes(p);
+            const std::size_t left = static_cast<std::size_t>(stop - p);
+            const std::uint64_t special = SpecialBytes(p) | (left < 8 ? BytesFrom(left) : 0);
             const std::size_t plain = special == 0 ? 8 : PlainBytes(special);
             out.Word(p, plain);
             p += plain;
-            if (plain == 8)
+            if (plain == 8 || p == stop)
                 continue;
         }
         const unsigned c = *p;
@@ -220,9 +234,11 @@ char* Base64(std::string_view bytes, char* out)
 
 std::string JsonString(std::string_view text)
 {
-    std::string quoted(JsonStringTextSize(text, 0, text.size(), false) + 2, '"');
+    const std::size_t size = JsonStringTextSize(text, 0, text.size(), false);
+    std::string quoted(size + 2 + kJsonSlack, '"');
     JsonStringText(text, 0, text.size(), false, quoted.data() + 1);
-    return quoted;
+    quoted.resize(size + 1);
+    return quoted + '"';
 }
 
 std::string JsonBytesMember(std::string_view key, std::string_view text)

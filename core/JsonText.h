@@ -21,7 +21,10 @@ inline constexpr std::size_t kJsonBytesPerByte = 6;
 // `to` within text; bytes at `from` that continue a sequence begun before it
 // are left to that one. So consecutive ranges write what one range over
 // them would, wherever they are cut (but between CR and LF). replaced, when
-// given, tells whether a U+FFFD stands for bytes that are no UTF-8.
+// given, tells whether a U+FFFD stands for bytes that are no UTF-8. Plain
+// bytes are copied a word at a time: out has kJsonSlack bytes of room past
+// the end it returns.
+inline constexpr std::size_t kJsonSlack = 8;
 char* JsonStringText(std::string_view text, std::size_t from, std::size_t to, bool spacedLineBreaks,
                      char* out, bool* replaced = nullptr);
 

@@ -18,6 +18,8 @@ namespace
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
+static_assert(kPrintSlack >= kJsonSlack, "JSON text copies words into the printers' room");
+
 // Whether one of the first count (1 to 8) bytes of word, in memory order, is
 // below 0x0E: a CR or an LF perhaps. A borrow only runs towards the more
 // significant bytes, so what lies past count cannot be mistaken for one.
@@ -110,7 +112,8 @@ char* Put(std::string_view text, char* out)
 JsonListPrinter::JsonListPrinter(std::string_view script, std::string_view scriptName)
     : m_script(script),
       m_file(FileMembers(scriptName)),
-      m_fileText(m_file)
+      m_lead(m_file + std::string(kLineKey)),
+      m_leadText(m_lead)
 {
 }
 
@@ -157,8 +160,7 @@ std::size_t JsonListPrinter::PrintEntries(std::string_view script, const Trigger
 
 char* JsonListPrinter::Head(const TriggerCommand& command, char* out) const
 {
-    out = m_fileText.CopyTo(out);
-    out = Put(kLineKey, out);
+    out = m_leadText.CopyTo(out);
     out = std::to_chars(out, out + kDigits, command.line).ptr;
     out = Put(kColumnKey, out);
     out = std::to_chars(out, out + kDigits, command.offset - command.lineStart + 1).ptr;

@@ -34,6 +34,7 @@ public:
             std::memcpy(out + size - sizeof m_padded, m_text.data() + size - sizeof m_padded,
                         sizeof m_padded);
         }
+
         else
             std::memcpy(out, m_text.data(), size);
         return out + size;
@@ -185,8 +186,9 @@ private:
     static constexpr std::size_t kDigits = 24;
 
     const std::string_view m_script;
-    const std::string m_file;   // {"file":"…" and its bytes where need be
-    const ShortText m_fileText; // m_file, to copy
+    const std::string m_file; // {"file":"…" and its bytes where need be
+    const std::string m_lead; // m_file and the line's key: each entry's start
+    const ShortText m_leadText;
 };
 
 } // namespace quorrin

@@ -2,8 +2,9 @@
 // that another program cuts short reads as zeros past its new end, and list
 // text made of those zeros must never be handed on. ScanScript asks it on
 // the calling thread once a stretch of list text is made and before any of
-// it goes to the sink: once per chunk that has entries, once per piece of an
-// entry made as it is delivered, and before the footer.
+// it goes to the sink: once per chunk that has entries, once per batch of
+// entries made as the chunk is delivered (where they did not fit its room),
+// and before the footer.
 #ifndef QUORRIN_CORE_WHOLESCRIPTCHECK_H
 #define QUORRIN_CORE_WHOLESCRIPTCHECK_H
 

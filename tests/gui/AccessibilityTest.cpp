@@ -246,6 +246,12 @@ TEST_F(Accessibility, ReaderReadsTheWholeLogLineByLineAndEachStatusField)
     EXPECT_EQ(All(found, "field-role"), std::vector<std::string>(2, "label"));
     EXPECT_EQ(All(found, "field-name"), fieldTexts);
     EXPECT_EQ(All(found, "field-text"), fieldTexts);
+
+    // The caret stands on the third command's line: its script line (the
+    // fourth) is the description.
+    EXPECT_EQ(One(found, "description"), "line 4 of accented.ipt");
+    EXPECT_EQ(One(found, "input-role"), "text");
+    EXPECT_EQ(One(found, "input-name"), "Input");
 }
 
 TEST_F(Accessibility, EachAppendIsOneInsertionHoweverLongAndFocusAndCaretAreTold)

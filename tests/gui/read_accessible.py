@@ -6,8 +6,9 @@ bytes of UTF-8 and "\n".
   read_accessible.py PID OUT tree
       The log (the text object named "Log"): role, name, interfaces, states,
       characters, text, each line ("START END TEXT", by line granularity),
-      caret, each selection ("START END"); each field of the status bar
-      (field-role, field-name, field-text).
+      caret, each selection ("START END"), description; each field of the
+      status bar (field-role, field-name, field-text); the input field
+      (input-role, input-name: the other text).
   read_accessible.py PID OUT events READY DONE
       Listens to the log, creates READY once listening, and stops once DONE
       exists: each insertion ("insert", "OFFSET LENGTH TEXT"), caret move
@@ -94,12 +95,17 @@ def tree(pid):
     for i in range(Atspi.Text.get_n_selections(log)):
         selection = Atspi.Text.get_selection(log, i)
         found.append(("selection", "%d %d" % (selection.start_offset, selection.end_offset)))
+    found.append(("description", log.get_description()))
     for i in range(bar.get_child_count() if bar else 0):
         field = bar.get_child_at_index(i)
         found.append(("field-role", role(field)))
         found.append(("field-name", field.get_name()))
         if "Text" in field.get_interfaces():
             found.append(("field-text", Atspi.Text.get_text(field, 0, -1)))
+    field = find(app, lambda n: role(n) == "text" and n is not log and n.get_name() != "Log")
+    if field is not None:
+        found.append(("input-role", role(field)))
+        found.append(("input-name", field.get_name()))
     return found
 
 

@@ -39,6 +39,10 @@ public:
     {
         return Text(&IAccessible::get_accName, child);
     }
+    wxString Description(long child = CHILDID_SELF) const
+    {
+        return Text(&IAccessible::get_accDescription, child);
+    }
     wxString Value(long child = CHILDID_SELF) const
     {
         return Text(&IAccessible::get_accValue, child);
@@ -99,6 +103,25 @@ TEST(WindowsAccessibility, LogIsAReadOnlyTextNamedLogWhoseValueIsItsText)
     EXPECT_EQ(log.Role(), ROLE_SYSTEM_TEXT);
     EXPECT_TRUE(log.State() & STATE_SYSTEM_READONLY);
     EXPECT_EQ(log.Value(), LogText());
+}
+
+TEST(WindowsAccessibility, CaretLinesScriptLineIsTheLogsDescriptionAndTheInputIsNamed)
+{
+    TempDir dir;
+    Frame().LoadScript(
+        wxString::FromUTF8(dir.Write("lines.ipt", "\r\n\r\nCHATSTR \"a\" == IF LOCALMSG\r\n")));
+    const int command = g_logWindow->GetLineCount() - 3;
+    const ClientObject log(g_logWindow);
+    ASSERT_TRUE(log.Found());
+    g_logWindow->GotoLine(command);
+    EXPECT_EQ(log.Description(), "line 3 of lines.ipt");
+    g_logWindow->GotoLine(command + 1);
+    EXPECT_EQ(log.Description(), "(none)") << "no description on other lines";
+
+    const ClientObject input(g_inputControl);
+    ASSERT_TRUE(input.Found());
+    EXPECT_EQ(input.Name(), "Input");
+    EXPECT_EQ(input.Role(), ROLE_SYSTEM_TEXT) << "the rest is Windows' own";
 }
 
 TEST(WindowsAccessibility, EachStatusFieldIsAChildNamedByItsText)
