@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include <wx/defs.h>
 #include <wx/string.h>
 
 class LogWindow;
@@ -26,6 +27,18 @@ public:
 
     // A status field's text has changed.
     virtual void FieldChanged(int field) { static_cast<void>(field); }
+
+#ifdef __WXMSW__
+    // WM_GETOBJECT, before the toolkit answers it: true, with the answer,
+    // when this answers it (UI Automation's questions).
+    virtual bool AnswerGetObject(WXWPARAM wParam, WXLPARAM lParam, WXLRESULT* result)
+    {
+        static_cast<void>(wParam);
+        static_cast<void>(lParam);
+        static_cast<void>(result);
+        return false;
+    }
+#endif
 };
 
 std::unique_ptr<Accessibility> MakeLogAccessible(LogWindow& log);

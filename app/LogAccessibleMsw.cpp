@@ -3,6 +3,7 @@
 // change of that value. What is not answered here (place, parent, focus
 // events) Windows' own object for the window answers.
 #include "Accessibility.h"
+#include "LogTextPatternMsw.h"
 #include "LogWindow.h"
 
 #include <wx/access.h>
@@ -75,11 +76,12 @@ private:
     LogWindow* m_log;
 };
 
-// Tells of each append; the window owns the accessible object itself.
+// Tells of each append and caret move, to MSAA and to UI Automation; the
+// window owns the MSAA object itself.
 class LogEvents final : public Accessibility
 {
 public:
-    explicit LogEvents(LogWindow& log) : m_log(log)
+    explicit LogEvents(LogWindow& log) : m_log(log), m_textPattern(LogTextPattern::Make(log))
     {
         m_log.SetAccessible(new LogAccessibleMsw(&m_log));
         m_log.Bind(wxEVT_TEXT, &LogEvents::OnAppended, this);
@@ -92,10 +94,17 @@ public:
         m_log.Unbind(wxEVT_STC_UPDATEUI, &LogEvents::OnUpdateUi, this);
     }
 
+    bool AnswerGetObject(WXWPARAM wParam, WXLPARAM lParam, WXLRESULT* result) override
+    {
+        return m_textPattern && m_textPattern->Answer(wParam, lParam, result);
+    }
+
 private:
     void OnAppended(wxCommandEvent& event)
     {
         event.Skip();
+        if (m_textPattern)
+            m_textPattern->TextAppended();
         wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_VALUECHANGE, &m_log, wxOBJID_CLIENT,
                                   wxACC_SELF);
     }
@@ -104,7 +113,13 @@ private:
     void OnUpdateUi(wxStyledTextEvent& event)
     {
         event.Skip();
-        const int line = m_log.LineFromPosition(m_log.GetCurrentPos());
+        const int caret = m_log.GetCurrentPos();
+        const int anchor = m_log.GetAnchor();
+        if (m_textPattern && (caret != m_caret || anchor != m_anchor))
+            m_textPattern->SelectionMoved();
+        m_caret = caret;
+        m_anchor = anchor;
+        const int line = m_log.LineFromPosition(caret);
         if (line == m_caretLine)
             return;
         m_caretLine = line;
@@ -113,6 +128,9 @@ private:
     }
 
     LogWindow& m_log;
+    std::unique_ptr<LogTextPattern> m_textPattern;
+    int m_caret = 0;
+    int m_anchor = 0;
     int m_caretLine = 0;
 };
 

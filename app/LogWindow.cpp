@@ -216,4 +216,13 @@ bool LogWindow::MSWShouldPreProcessMessage(WXMSG* message)
         return false;
     return wxStyledTextCtrl::MSWShouldPreProcessMessage(message);
 }
+
+bool LogWindow::MSWHandleMessage(WXLRESULT* result, WXUINT message, WXWPARAM wParam,
+                                 WXLPARAM lParam)
+{
+    if (message == WM_GETOBJECT && m_accessibility &&
+        m_accessibility->AnswerGetObject(wParam, lParam, result))
+        return true;
+    return wxStyledTextCtrl::MSWHandleMessage(result, message, wParam, lParam);
+}
 #endif

@@ -55,6 +55,9 @@ public:
     // control: Ctrl+A and Ctrl+C are kept for the log, as its text controls
     // keep them and as GTK gives them to the focused control.
     bool MSWShouldPreProcessMessage(WXMSG* message) override;
+    // UI Automation asks for the log's provider (Accessibility.h).
+    bool MSWHandleMessage(WXLRESULT* result, WXUINT message, WXWPARAM wParam,
+                          WXLPARAM lParam) override;
 #endif
 
     // The script lines beside the "COMMAND>> " lines, and where they came from.

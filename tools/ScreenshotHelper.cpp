@@ -1,5 +1,6 @@
-// screenshot_helper SCRIPT PICTURE: starts the real application, loads
-// SCRIPT as File > Load does, and saves a picture of the main window once it
+// screenshot_helper SCRIPT PICTURE [WIDTHxHEIGHT]: starts the real
+// application, loads SCRIPT as File > Load does (the window first made that
+// size when one is given), and saves a picture of the main window once it
 // has drawn (on Windows from its menu bar down): as BMP when PICTURE ends in
 // .bmp (the Windows build has no PNG library), otherwise as PNG.
 // scripts/screenshot runs it under Xvfb.
@@ -67,9 +68,13 @@ bool SaveWindowPicture(wxWindow* window, const wxString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    int width = 0;
+    int height = 0;
+    if ((argc != 3 && argc != 4) ||
+        (argc == 4 &&
+         (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)))
     {
-        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PICTURE\n");
+        std::fprintf(stderr, "usage: screenshot_helper SCRIPT PICTURE [WIDTHxHEIGHT]\n");
         return 2;
     }
     const wxString script = wxString::FromUTF8(argv[1]);
@@ -80,7 +85,9 @@ int main(int argc, char** argv)
 #if wxUSE_LIBPNG
     run.beforeInit = [] { wxImage::AddHandler(new wxPNGHandler); };
 #endif
-    run.body = [&script, &picture](CommandEnumApp& app) {
+    run.body = [&script, &picture, width, height](CommandEnumApp& app) {
+        if (width > 0)
+            app.GetFrame()->SetSize(app.GetFrame()->FromDIP(wxSize(width, height)));
         LetTheWindowSettle();
         app.GetFrame()->LoadScript(script);
         LetTheWindowSettle();
