@@ -38,6 +38,13 @@ const char kHelp[] =
     "\n"
     "Without -n, --column, -c or --json each script's list is printed as the\n"
     "window saves it.\n"
+#ifdef _WIN32
+    "\n"
+    "On Windows /? shows this help too, * and ? in a SCRIPT typed without quotes\n"
+    "stand for the names they match (in byte order; one matching none is taken\n"
+    "as typed), and -r joins the names below a folder with the separator typed\n"
+    "in it (\\ when there is none).\n"
+#endif
     "\n"
     "Exit status: 0 when a command was listed (or counted), 1 when none was,\n"
     "2 on an error (a script that cannot be read, a usage error, a failed\n"

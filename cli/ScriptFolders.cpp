@@ -1,6 +1,5 @@
 #include "ScriptFolders.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>

@@ -207,10 +207,10 @@ private:
     const bool m_followLinks;
     FolderVisitor& m_visitor;
     std::vector<Level> m_levels;
-    std::string m_path;        // of the entry being walked
+    std::string m_path;                // of the entry being walked
     char m_separator = kPathSeparator; // put between the names in it
-    bool m_bare = false;       // the root's entries shown without it
-    bool m_rootOpened = false; // as a folder
+    bool m_bare = false;               // the root's entries shown without it
+    bool m_rootOpened = false;         // as a folder
 };
 
 } // namespace

@@ -42,11 +42,12 @@ bool NulEverySecond(std::string_view bytes, std::size_t first)
 
 bool LooksLikeUtf16(std::string_view bytes)
 {
-    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                              (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         return true;
     // Whole code units only: a cut last one tells nothing.
-    const std::string_view looked = bytes.substr(0, std::min(bytes.size(), kLooked) & ~std::size_t{1});
+    const std::string_view looked = bytes.substr(0,
+                                                 std::min(bytes.size(), kLooked) & ~std::size_t{1});
     return !looked.empty() && (NulEverySecond(looked, 0) || NulEverySecond(looked, 1));
 }
 

@@ -9,4 +9,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::string CommandLineAsTyped()
+{
+    return std::string();
+}
+
 } // namespace quorrin::platform

@@ -77,8 +77,8 @@ int OpenNonBlocking(const char* path, int flags, File& file)
 
 void FactsOf(const struct stat& info, FileFacts& facts)
 {
-    facts.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
-                 : S_ISDIR(info.st_mode) ? FileKind::Folder
+    facts.kind = S_ISREG(info.st_mode)    ? FileKind::Regular
+                 : S_ISDIR(info.st_mode)  ? FileKind::Folder
                  : S_ISLNK(info.st_mode)  ? FileKind::Link
                  : S_ISFIFO(info.st_mode) ? FileKind::Pipe
                                           : FileKind::Other;

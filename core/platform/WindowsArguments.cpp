@@ -24,4 +24,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
     return arguments;
 }
 
+std::string CommandLineAsTyped()
+{
+    return ToUtf8(::GetCommandLineW());
+}
+
 } // namespace quorrin::platform

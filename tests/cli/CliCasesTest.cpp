@@ -237,8 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              "2: " + kA1 + "\n3: " + kA2 + "\n2: " + kB + "\n",
              ""},
-        Case{"NoFileNameInAGroupAndLong", {"-hc", "a.ipt", "--no-filename", "b.ipt"}, {}, 0,
-             "2\n1\n", ""},
+        Case{"NoFileNameInAGroupAndLong",
+             {"-hc", "a.ipt", "--no-filename", "b.ipt"},
+             {},
+             0,
+             "2\n1\n",
+             ""},
         Case{"WithFileNameAfterNoFileName", {"-h", "-H", "-c", "a.ipt"}, {}, 0, "a.ipt:2\n", ""},
         // Standard input.
         Case{"StandardInputFromAPipe",
@@ -457,9 +461,9 @@ TEST(CliHelp, ShowsEveryOption)
         const ProgramResult r = RunProgram(CommandsProgram(), {help, "missing.ipt"});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out.rfind(kUsageLine, 0), 0u) << r.out;
-        for (const char* option : {"-n, --line-numbers", "-c, --count", "-r, --recursive",
-                                   "-o, --output FILE", "-h, --no-filename", "   --help",
-                                   "--version", "--  ", "any case"})
+        for (const char* option :
+             {"-n, --line-numbers", "-c, --count", "-r, --recursive", "-o, --output FILE",
+              "-h, --no-filename", "   --help", "--version", "--  ", "any case"})
             EXPECT_NE(r.out.find(option), std::string::npos) << help << ": " << option;
     }
 }

@@ -193,8 +193,8 @@ private:
             writer = ends[1];
             break;
         }
-        if (writer < 0 || ::write(writer, bytes.data(), bytes.size()) !=
-                              static_cast<ssize_t>(bytes.size()))
+        if (writer < 0 ||
+            ::write(writer, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             ::_exit(126);
         ::close(writer);
     }
@@ -296,7 +296,8 @@ TEST_F(GrepLike, UsageErrorsEndAsGrepsDo)
         const ProgramResult theirs = Run(grep, {option, "CHATSTR", "a.ipt"}, ".");
         EXPECT_EQ(ours.exitCode, theirs.exitCode) << option;
         EXPECT_EQ(ours.out, theirs.out) << option;
-        std::string theirLast = theirs.err.substr(theirs.err.rfind('\n', theirs.err.size() - 2) + 1);
+        std::string theirLast = theirs.err.substr(theirs.err.rfind('\n', theirs.err.size() - 2) +
+                                                  1);
         const std::string name = fs::path(grep).filename().string();
         theirLast.replace(theirLast.find("'" + name + " "), name.size() + 1, "'quorrin-commands");
         EXPECT_EQ(ours.err.substr(ours.err.rfind('\n', ours.err.size() - 2) + 1), theirLast)
@@ -332,11 +333,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Standard input when no script is named; -r without a folder
         // walks the current one all the same.
         WalkCase{"NoScriptReadsStandardInput", {"-H"}, ".", "", 0, "", "", Feed::Input},
-        WalkCase{"RecursiveWithoutAFolderIgnoresStandardInput", {"-r"}, "trl", "", 0, "", "",
+        WalkCase{"RecursiveWithoutAFolderIgnoresStandardInput",
+                 {"-r"},
+                 "trl",
+                 "",
+                 0,
+                 "",
+                 "",
                  Feed::Input},
         // A pipe named is read as standard input is; with -r too.
         WalkCase{"NamedPipe", {"pipe.ipt", "none.ipt"}, ".", "", 0, "", "", Feed::Pipe},
-        WalkCase{"NamedPipeWithRecursion", {"-H", "-r", "pipe.ipt"}, ".", "", 0, "", "", Feed::Pipe},
+        WalkCase{
+            "NamedPipeWithRecursion", {"-H", "-r", "pipe.ipt"}, ".", "", 0, "", "", Feed::Pipe},
         // On purpose.
         WalkCase{"AFolderWithoutRecursion",
                  {"tree", "a.ipt"},

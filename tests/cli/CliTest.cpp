@@ -90,9 +90,9 @@ TEST(Cli, SaysOnceOfEachScriptThatItLooksLikeUtf16)
     const ProgramResult r = RunProgram(kProgram, {"-c", little, plain, big});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, AsWritten(little + ":0\n" + plain + ":2\n" + big + ":0\n"));
-    EXPECT_EQ(r.err, AsWritten("quorrin-commands: " + little + ": " + quorrin::kLooksLikeUtf16 +
-                               "\nquorrin-commands: " + big + ": " + quorrin::kLooksLikeUtf16 +
-                               "\n"));
+    EXPECT_EQ(r.err,
+              AsWritten("quorrin-commands: " + little + ": " + quorrin::kLooksLikeUtf16 +
+                        "\nquorrin-commands: " + big + ": " + quorrin::kLooksLikeUtf16 + "\n"));
     const ProgramResult none = RunProgram(kProgram, {"-c", little});
     EXPECT_EQ(none.exitCode, 1);
 }
@@ -108,8 +108,8 @@ TEST(Cli, UsageErrorsExitTwoPointingToTheHelp)
         const ProgramResult r = RunProgram(kProgram, args);
         EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
-        const std::string tryHelp =
-            AsWritten("Try 'quorrin-commands --help' for more information.\n");
+        const std::string tryHelp = AsWritten(
+            "Try 'quorrin-commands --help' for more information.\n");
         ASSERT_GE(r.err.size(), tryHelp.size()) << r.err;
         EXPECT_EQ(r.err.substr(r.err.size() - tryHelp.size()), tryHelp) << r.err;
         EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;

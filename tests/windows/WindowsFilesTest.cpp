@@ -198,8 +198,8 @@ TEST(WindowsReading, ANamedPipeIsReadToItsEnd)
     });
     const ProgramResult r = RunProgram(CommandsProgram(), {"-c", pipe});
     // Should the program not have connected, the server is let go.
-    const HANDLE client = ::CreateFileW(Wide(pipe).c_str(), GENERIC_READ, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
+    const HANDLE client = ::CreateFileW(Wide(pipe).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
     if (client != INVALID_HANDLE_VALUE)
         ::CloseHandle(client);
     serve.join();

@@ -15,6 +15,11 @@ namespace quorrin::platform
 // argv[0] first. Where the system's own command line cannot be had, argv.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// The command line as typed, quotes and all, as UTF-8: on Windows the
+// process's own, which tells which arguments were quoted (Wildcards.h);
+// empty elsewhere, where the shell has expanded and unquoted them already.
+std::string CommandLineAsTyped();
+
 } // namespace quorrin::platform
 
 #endif
