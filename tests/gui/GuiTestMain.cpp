@@ -12,6 +12,7 @@
 #include <glib.h>
 #endif
 
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -59,6 +60,21 @@ void FailOnGtkCritical(const gchar* domain, GLogLevelFlags level, const gchar* m
 }
 #endif
 
+// Scintilla hands every selection made in the log (keys, a double-click) to
+// the primary selection, whose data wxGTK's clipboard keeps past the end of
+// the process; letting it go while the toolkit runs leaves leak checking
+// nothing of the toolkit's to report.
+void ReleasePrimarySelection()
+{
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open())
+    {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
 } // namespace
 
 std::vector<wxString> TakeToolkitMessages()
@@ -91,7 +107,11 @@ int main(int argc, char** argv)
         delete wxLog::SetActiveTarget(new CapturingLog);
         unexpectedDialogs.Register();
     };
-    run.body = [](CommandEnumApp&) { return RUN_ALL_TESTS(); };
+    run.body = [](CommandEnumApp&) {
+        const int result = RUN_ALL_TESTS();
+        ReleasePrimarySelection();
+        return result;
+    };
     const int result = RunInsideApp(argc, argv, run);
     unexpectedDialogs.Unregister();
     return result;
