@@ -343,14 +343,14 @@ public:
                     m_same ? "yes" : "NO", m_shown ? "yes" : "NO");
         const double slowest = std::max({SlowestAnswer(m_timeline), m_menuDuringLoadMs,
                                          m_menuAfterLoadMs, Ms(m_windowGone - m_quitSent)});
-        std::printf(
-            "slowest answer to input, during the load and after: %.0f ms (target <= 200 ms: "
-            "%s)\n",
-            slowest, Verdict(slowest <= 200));
+        std::printf("slowest answer to input, during the load and after: %.0f ms (target <= 50 ms: "
+                    "%s)\n",
+                    slowest, Verdict(slowest <= 50));
         const double idle = Ms(m_timeline.steps[2].start - m_timeline.steps[1].start) +
                             m_timeline.steps[2].busyUntilMs;
-        std::printf("idle again %.0f ms after File > Load (target <= 3000 ms: %s)\n", idle,
-                    Verdict(idle <= 3000));
+        // Its target is a multiple of the command-line tool's time on the
+        // same script, which scripts/bench measures beside it.
+        std::printf("idle again %.0f ms after File > Load\n", idle);
         return m_same && m_shown && m_quit ? 0 : 1;
     }
 

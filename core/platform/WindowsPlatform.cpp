@@ -282,6 +282,28 @@ bool MappedFile::CutShort() const
 
 void MappedFile::Unmap() {}
 
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    if (!::ReadFile(Handle(file), into, wanted, &read, &at))
+    {
+        if (::GetLastError() != ERROR_HANDLE_EOF)
+            return LastError();
+        read = 0;
+    }
+    got = read;
+    return 0;
+}
+
+void AdviseReadInOrder(const File&)
+{
+    // The cache manager finds sequential reading by itself.
+}
+
 int MapForReading(const File&, std::size_t, MappedFile&)
 {
     return ENOSYS;
