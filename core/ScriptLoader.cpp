@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "FileReading.h"
+#include "ScriptFetch.h"
 #include "TestHooks.h"
 #include "WalkedFolder.h"
 #include "WatchedMapping.h"
@@ -22,6 +23,8 @@ struct ScriptLoader::State
     WatchedMapping mapped;
     std::string read;
     ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
+    // Gone before the mapping and the file it reads.
+    std::unique_ptr<ScriptFetch> fetch;
 };
 
 namespace
@@ -76,7 +79,31 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& 
     }
 }
 
-ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& read)
+// Below this a script is fetched in one request before the scan, which
+// then runs on one thread: a thread to fetch it would gain nothing.
+constexpr std::size_t kFetchAheadFrom = std::size_t{2} * 1024 * 1024;
+
+// A mapped script that is not in memory yet is fetched in order, from the
+// disk: the scan's threads would fetch their own parts at once, so out of
+// order. A large one on a thread of its own, which the scan follows (a warm
+// script's parts are mapped in by the scan's threads, side by side).
+void FetchIfNeeded(const platform::File& file, const WatchedMapping& mapping,
+                   std::unique_ptr<ScriptFetch>& fetch)
+{
+    if (platform::LooksResident(mapping.Data(), mapping.Size()))
+        return;
+    if (mapping.Size() >= kFetchAheadFrom)
+    {
+        fetch.reset(new (std::nothrow) ScriptFetch);
+        if (fetch && fetch->Start(file, mapping.Size()))
+            return;
+        fetch.reset();
+    }
+    platform::AdviseReadSoon(mapping.Data(), mapping.Size());
+}
+
+ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& read,
+                    std::unique_ptr<ScriptFetch>& fetch)
 {
     // A size the system does not know (0 for some special files) is found
     // by reading.
@@ -91,12 +118,8 @@ ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& 
         const ReadResult mapped = MapGrowing(file, size, mapping);
         if (mapped.status != ReadStatus::Ok)
             mapping = WatchedMapping();
-        // A script that is not in memory yet is read in whole now, in order:
-        // the scan's threads would fetch their own parts at once, so from
-        // the disk out of order (a warm script's parts are mapped in by those
-        // threads, side by side).
-        else if (!platform::LooksResident(mapping.Data(), mapping.Size()))
-            platform::AdviseReadSoon(mapping.Data(), mapping.Size());
+        else
+            FetchIfNeeded(file, mapping, fetch);
         // Not mapped here: read instead, from the size first taken.
         if (mapped.status != ReadStatus::ReadError)
             return mapped;
@@ -188,8 +211,9 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.stream ? LoadStream(state.file, state.read)
-                                           : LoadFile(state.file, state.mapped, state.read);
+    const ReadResult result = state.stream
+                                  ? LoadStream(state.file, state.read)
+                                  : LoadFile(state.file, state.mapped, state.read, state.fetch);
     if (result.status == ReadStatus::Ok && !state.stream)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;
@@ -202,6 +226,11 @@ std::string_view ScriptLoader::Bytes() const
     if (m_state->mapped.Data())
         return {m_state->mapped.Data(), m_state->mapped.Size()};
     return m_state->read;
+}
+
+const ScriptArrival* ScriptLoader::Arrival() const
+{
+    return m_state ? m_state->fetch.get() : nullptr;
 }
 
 bool ScriptLoader::StillWhole()

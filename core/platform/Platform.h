@@ -125,6 +125,15 @@ bool StandardInputIsTerminal();
 // Reads up to size bytes; got is 0 at the end of the file. 0 or the error.
 int ReadSome(File& file, char* into, std::size_t size, std::size_t& got);
 
+// Reads up to size bytes from offset on; got is 0 at the end of the file.
+// 0 or the error. Whether the file's own position moves differs between
+// systems: a file is read by ReadSome or by ReadAt, not both at once.
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got);
+
+// Advice that an open file will be read in order, from its start to its end:
+// where the system can, it fetches further ahead. Changes no contents.
+void AdviseReadInOrder(const File& file);
+
 // Writes all of bytes. 0 or the error.
 int WriteAll(File& file, std::string_view bytes);
 

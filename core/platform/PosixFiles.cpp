@@ -127,6 +127,27 @@ int ReadSome(File& file, char* into, std::size_t size, std::size_t& got)
     }
 }
 
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
+{
+    for (;;)
+    {
+        const ssize_t n = ::pread(Fd(file), into, size, static_cast<off_t>(offset));
+        if (n >= 0)
+        {
+            got = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+void AdviseReadInOrder(const File& file)
+{
+    // Refused advice changes nothing.
+    static_cast<void>(::posix_fadvise(Fd(file), 0, 0, POSIX_FADV_SEQUENTIAL));
+}
+
 int WriteAll(File& file, std::string_view bytes)
 {
     while (!bytes.empty())

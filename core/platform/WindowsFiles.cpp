@@ -138,6 +138,28 @@ int WriteAll(File& file, std::string_view bytes)
     return 0;
 }
 
+int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    if (!::ReadFile(Handle(file), into, wanted, &read, &at))
+    {
+        if (::GetLastError() != ERROR_HANDLE_EOF)
+            return LastError();
+        read = 0;
+    }
+    got = read;
+    return 0;
+}
+
+void AdviseReadInOrder(const File&)
+{
+    // The cache manager finds sequential reading by itself.
+}
+
 // A symbolic link in a save's place is replaced like a file, as Windows' own
 // programs do when they save: none is reported.
 int ReadLink(const char*, std::string&)
