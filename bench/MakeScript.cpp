@@ -1,5 +1,7 @@
-// quorrin-bench-script SHAPE MIB OUT: writes a generated script of one of the
+// quorrin-bench-script SHAPE SIZE OUT: writes a generated script of one of the
 // benchmark shapes to a file, for timing the command-line tool against grep.
+// SIZE is in MiB, or in KiB with a K after it (22K: the size of the scripts
+// people have).
 #include "ScriptShapes.h"
 
 #include <cerrno>
@@ -13,7 +15,7 @@ namespace
 
 int Usage()
 {
-    std::fputs("usage: quorrin-bench-script dense|sparse|nomsg|mixed MIB OUT\n", stderr);
+    std::fputs("usage: quorrin-bench-script dense|sparse|nomsg|mixed MIB|KIBK OUT\n", stderr);
     return 2;
 }
 
@@ -25,11 +27,14 @@ int main(int argc, char** argv)
         return Usage();
     quorrin::bench::ScriptShape shape{};
     char* end = nullptr;
-    const unsigned long mib = std::strtoul(argv[2], &end, 10);
-    if (!quorrin::bench::ParseShape(argv[1], shape) || *end != '\0' || mib == 0 || mib > 4096)
+    const unsigned long count = std::strtoul(argv[2], &end, 10);
+    const bool kib = *end == 'K';
+    if (!quorrin::bench::ParseShape(argv[1], shape) || *(kib ? end + 1 : end) != '\0' ||
+        count == 0 || count > (kib ? 4096 * 1024 : 4096))
         return Usage();
 
-    const std::string script = quorrin::bench::MakeScript(shape, mib * quorrin::bench::kMiB);
+    const std::size_t unit = kib ? 1024 : quorrin::bench::kMiB;
+    const std::string script = quorrin::bench::MakeScript(shape, count * unit);
     std::FILE* out = std::fopen(argv[3], "wb");
     if (!out)
     {

@@ -40,19 +40,22 @@ bool PutScriptList(const Options& options, const std::string& name, quorrin::Scr
                    ListSink& sink, std::size_t& commands)
 {
     const std::string_view bytes = script.Bytes();
+    const quorrin::ScriptArrival* const arrival = script.Arrival();
     if (options.json && options.count)
-        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), sink, &script);
+        commands = quorrin::ScanScript(bytes, quorrin::CountPrinter::Json(name), sink, &script,
+                                       arrival);
     else if (options.json)
-        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), sink, &script);
+        commands = quorrin::ScanScript(bytes, quorrin::JsonListPrinter(bytes, name), sink, &script,
+                                       arrival);
     else if (options.count)
         commands = quorrin::ScanScript(bytes, quorrin::CountPrinter(name, options.withFileName),
-                                       sink, &script);
+                                       sink, &script, arrival);
     else if (options.lineNumbers)
         commands = quorrin::ScanScript(
             bytes, quorrin::NumberedListPrinter(name, {options.withFileName, options.column}), sink,
-            &script);
+            &script, arrival);
     else if (sink.Text(quorrin::CommandListHeader(quorrin::BaseName(name))))
-        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink, &script);
+        commands = quorrin::ScanScript(bytes, quorrin::PlainListPrinter(), sink, &script, arrival);
     return !sink.Failed();
 }
 

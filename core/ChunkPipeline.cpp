@@ -29,6 +29,9 @@ public:
         const unsigned threads = static_cast<unsigned>(
             std::clamp<std::size_t>(m_shape.threads, 1, m_shape.chunks));
         MakeRoom(std::min(std::size_t{threads} + kSpareSlots, m_shape.chunks));
+        m_surveyDone.assign(m_shape.surveyTasks, false);
+        if (m_shape.surveyTasks == 0)
+            m_linked = m_job.Link(0);
         std::vector<std::thread> helpers = StartHelpers(
             std::min<std::size_t>(threads, m_slots + 1));
         SetAndNotify(m_go);
@@ -94,28 +97,25 @@ private:
     }
 
     // One piece of work for this thread, with the lock held on entry and on
-    // return; false when there is none now.
+    // return; false when there is none now. A linked chunk comes before a
+    // survey, so that the chunks surveyed are processed while the next are
+    // still being read.
     bool DoWork(Lock& lock, unsigned worker)
     {
         if (!m_go)
             return false;
-        if (m_surveyNext < m_shape.surveyTasks)
+        const bool processable = m_processNext < m_linked &&
+                                 m_processNext < m_deliverNext + m_slots;
+        if (!processable && m_surveyNext < m_shape.surveyTasks)
         {
             const std::size_t task = m_surveyNext++;
             lock.unlock();
             m_job.Survey(task);
             lock.lock();
-            if (++m_surveyed == m_shape.surveyTasks)
-                Linked();
+            Surveyed(task);
             return true;
         }
-        if (!m_linked && m_shape.surveyTasks == 0)
-        {
-            Linked();
-            return true;
-        }
-        if (!m_linked || m_processNext >= m_shape.chunks ||
-            m_processNext >= m_deliverNext + m_slots)
+        if (!processable)
             return false;
         const std::size_t chunk = m_processNext++;
         const std::size_t slot = chunk % m_slots;
@@ -128,10 +128,19 @@ private:
         return true;
     }
 
-    void Linked()
+    // With the lock held: links what the surveys done from the first allow.
+    void Surveyed(std::size_t task)
     {
-        m_job.Link();
-        m_linked = true;
+        m_surveyDone[task] = true;
+        const std::size_t before = m_surveyedFromFirst;
+        while (m_surveyedFromFirst < m_shape.surveyTasks && m_surveyDone[m_surveyedFromFirst])
+            ++m_surveyedFromFirst;
+        if (m_surveyedFromFirst == before)
+            return;
+        const std::size_t linked = m_job.Link(m_surveyedFromFirst);
+        if (linked == m_linked)
+            return;
+        m_linked = linked;
         m_workAvailable.notify_all();
         m_chunkDone.notify_all();
     }
@@ -152,7 +161,7 @@ private:
         try
         {
             Lock lock(m_mutex);
-            while (!m_stop && (!m_linked || m_processNext < m_shape.chunks))
+            while (!m_stop && m_processNext < m_shape.chunks)
                 if (!DoWork(lock, worker))
                     m_workAvailable.wait(lock);
         }
@@ -172,7 +181,7 @@ private:
             while (!m_stop && m_deliverNext < m_shape.chunks)
             {
                 const std::size_t slot = m_deliverNext % m_slots;
-                if (m_linked && m_ready[slot])
+                if (m_ready[slot])
                 {
                     lock.unlock();
                     const bool more = m_job.Deliver(m_deliverNext, slot);
@@ -205,8 +214,9 @@ private:
     // pages being mapped in, so nothing is mapped in before.
     bool m_go = false;
     std::size_t m_surveyNext = 0;
-    std::size_t m_surveyed = 0;
-    bool m_linked = false;
+    std::vector<bool> m_surveyDone;      // per survey task
+    std::size_t m_surveyedFromFirst = 0; // the tasks done without a gap
+    std::size_t m_linked = 0;            // the chunks that may be processed
     std::size_t m_processNext = 0;
     std::size_t m_deliverNext = 0;
     std::vector<bool> m_ready; // per slot: processed, not yet delivered

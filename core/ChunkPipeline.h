@@ -1,18 +1,22 @@
 // Runs a job over a sequence of chunks on several threads and hands the
-// results back in order, on the calling thread. Two passes: first the survey
-// tasks, in any order on any thread; once all are done and the job has
-// linked what they found, each chunk is processed into one slot of a ring of
-// results, and the calling thread delivers the slots in chunk order, working
-// on later chunks while it waits. A slot is used again only once delivered,
-// so no more chunks are in flight than there are slots.
+// results back in order, on the calling thread. Two kinds of task: the
+// survey tasks, in any order on any thread, and, for each chunk the job has
+// linked from what the surveys before it found, its processing into one
+// slot of a ring of results; the calling thread delivers the slots in chunk
+// order, working on other tasks while it waits. A slot is used again only
+// once delivered, so no more chunks are in flight than there are slots.
+// Chunks are processed as soon as they are linked, while later parts are
+// still surveyed: a script still coming from the disk is scanned as it comes.
 //
-// Promises: every survey task runs once; Link runs once, after them all and
-// before any chunk is processed; Deliver runs on the calling thread, in chunk
-// order, for each chunk until one returns false. The job makes all its room
-// (slots, each thread's scratch) on the calling thread before the work
-// starts; where memory or threads run short, fewer slots and threads do the
-// same work, down to one slot and the calling thread alone. An exception on
-// any thread stops them all and is thrown on by RunChunkPipeline.
+// Promises: every survey task runs once; Link runs on one thread at a time,
+// each time the survey tasks done from the first grow, and no chunk is
+// processed before Link has said it may be; Deliver runs on the calling
+// thread, in chunk order, for each chunk until one returns false. The job
+// makes all its room (slots, each thread's scratch) on the calling thread
+// before the work starts; where memory or threads run short, fewer slots and
+// threads do the same work, down to one slot and the calling thread alone.
+// An exception on any thread stops them all and is thrown on by
+// RunChunkPipeline.
 #ifndef QUORRIN_CORE_CHUNKPIPELINE_H
 #define QUORRIN_CORE_CHUNKPIPELINE_H
 
@@ -32,7 +36,10 @@ public:
     virtual void AddWorker() = 0;
 
     virtual void Survey(std::size_t task) = 0;
-    virtual void Link() = 0;
+    // Survey tasks 0 to surveyed - 1 are done (more than at the call
+    // before): how many chunks, from the first, may be processed now. Every
+    // chunk once every task is done (surveyed 0 when there are none).
+    virtual std::size_t Link(std::size_t surveyed) = 0;
     // worker: which scratch to use, 0 for the calling thread's.
     virtual void Process(std::size_t chunk, std::size_t slot, unsigned worker) = 0;
     // False stops the work: no later chunk is delivered.

@@ -24,6 +24,9 @@ struct ScanTuning
     // The room each chunk's entries have to begin with; 0 for what the
     // printer asks (ListPrinter::TextRoom).
     std::size_t textRoom = 0;
+    // Chunks surveyed as one task, whose pages are mapped in at once; 0: as
+    // many as make 2 MiB. Fewer let the tests link a small script in parts.
+    std::size_t regionChunks = 0;
 };
 
 // What ScanScript chooses for a script of that size: one thread for small
@@ -39,10 +42,11 @@ public:
     virtual void Seen(const TriggerCommand* commands, std::size_t count) = 0;
 };
 
-// ScanScript as tuned; observer and whole may be null.
+// ScanScript as tuned; observer, whole and arrival may be null.
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
                             const ScanTuning& tuning, CommandObserver* observer,
-                            WholeScriptCheck* whole = nullptr);
+                            WholeScriptCheck* whole = nullptr,
+                            const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin
 

@@ -2,8 +2,10 @@
 
 #include "FailureReason.h"
 #include "FileReading.h"
+#include "ScriptFetch.h"
 #include "TestHooks.h"
 #include "WalkedFolder.h"
+#include "WatchedMapping.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -18,9 +20,11 @@ struct ScriptLoader::State
 {
     platform::File file;
     bool stream = false; // standard input, a FIFO or a pipe: read to its end
-    platform::MappedFile mapped;
+    WatchedMapping mapped;
     std::string read;
     ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
+    // Gone before the mapping and the file it reads.
+    std::unique_ptr<ScriptFetch> fetch;
 };
 
 namespace
@@ -56,13 +60,13 @@ ReadResult ReadWhole(platform::File& file, std::uint64_t expected, std::string& 
 }
 
 // Maps the file as it is now; as it grows meanwhile, maps it again.
-ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::MappedFile& mapped)
+ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& mapped)
 {
     for (int attempt = 0;; ++attempt)
     {
         if (size > std::numeric_limits<std::size_t>::max())
             return {ReadStatus::TooLarge, ENOMEM};
-        if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
+        if (const int error = mapped.Map(file, static_cast<std::size_t>(size)))
             return ReadFailure(error);
         platform::FileFacts now;
         if (const int error = platform::Examine(file, now))
@@ -75,7 +79,31 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::Mapped
     }
 }
 
-ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::string& read)
+// Below this a script is fetched in one request before the scan, which
+// then runs on one thread: a thread to fetch it would gain nothing.
+constexpr std::size_t kFetchAheadFrom = std::size_t{2} * 1024 * 1024;
+
+// A mapped script that is not in memory yet is fetched in order, from the
+// disk: the scan's threads would fetch their own parts at once, so out of
+// order. A large one on a thread of its own, which the scan follows (a warm
+// script's parts are mapped in by the scan's threads, side by side).
+void FetchIfNeeded(const platform::File& file, const WatchedMapping& mapping,
+                   std::unique_ptr<ScriptFetch>& fetch)
+{
+    if (platform::LooksResident(mapping.Data(), mapping.Size()))
+        return;
+    if (mapping.Size() >= kFetchAheadFrom)
+    {
+        fetch.reset(new (std::nothrow) ScriptFetch);
+        if (fetch && fetch->Start(file, mapping.Size()))
+            return;
+        fetch.reset();
+    }
+    platform::AdviseReadSoon(mapping.Data(), mapping.Size());
+}
+
+ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& read,
+                    std::unique_ptr<ScriptFetch>& fetch)
 {
     // A size the system does not know (0 for some special files) is found
     // by reading.
@@ -89,13 +117,9 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     {
         const ReadResult mapped = MapGrowing(file, size, mapping);
         if (mapped.status != ReadStatus::Ok)
-            mapping = platform::MappedFile();
-        // A script that is not in memory yet is read in whole now, in order:
-        // the scan's threads would fetch their own parts at once, so from
-        // the disk out of order (a warm script's parts are mapped in by those
-        // threads, side by side).
-        else if (!platform::LooksResident(mapping.Data(), mapping.Size()))
-            platform::AdviseReadSoon(mapping.Data(), mapping.Size());
+            mapping = WatchedMapping();
+        else
+            FetchIfNeeded(file, mapping, fetch);
         // Not mapped here: read instead, from the size first taken.
         if (mapped.status != ReadStatus::ReadError)
             return mapped;
@@ -187,8 +211,9 @@ ReadResult ScriptLoader::Load()
     if (!m_state || !m_state->file.IsOpen())
         return {ReadStatus::OpenError, EBADF};
     State& state = *m_state;
-    const ReadResult result = state.stream ? LoadStream(state.file, state.read)
-                                           : LoadFile(state.file, state.mapped, state.read);
+    const ReadResult result = state.stream
+                                  ? LoadStream(state.file, state.read)
+                                  : LoadFile(state.file, state.mapped, state.read, state.fetch);
     if (result.status == ReadStatus::Ok && !state.stream)
         testhooks::Reached(testhooks::kReadLoaded);
     return result;
@@ -203,6 +228,11 @@ std::string_view ScriptLoader::Bytes() const
     return m_state->read;
 }
 
+const ScriptArrival* ScriptLoader::Arrival() const
+{
+    return m_state ? m_state->fetch.get() : nullptr;
+}
+
 bool ScriptLoader::StillWhole()
 {
     if (!m_state || !m_state->mapped.Data())
@@ -210,7 +240,7 @@ bool ScriptLoader::StillWhole()
     State& state = *m_state;
     if (state.failed.status != ReadStatus::Ok)
         return false;
-    const platform::MappedFile& mapped = state.mapped;
+    const WatchedMapping& mapped = state.mapped;
     platform::FileFacts now;
     const int error = testhooks::Reached(testhooks::kWholeCheckFails)
                           ? EIO

@@ -36,6 +36,9 @@ constexpr unsigned kMaxThreads = 8;
 // so that a command spanning many chunks is never held whole more than once.
 constexpr std::size_t kPrintReach = 4096;
 constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+// How far past a surveyed chunk the rules read: a keyword that starts in it,
+// a line break after it, and the byte after an "=".
+constexpr std::size_t kReadPast = 16;
 // The raw bytes' pieces are a multiple of 3 bytes (ListPrinter::RawBody).
 constexpr std::size_t kRawPieceBytes = kPieceBytes / 3 * 3;
 // Entries not printed ahead go this many at most at a time.
@@ -109,12 +112,14 @@ class ScriptScan final : public ChunkJob
 {
 public:
     ScriptScan(std::string_view script, const ListPrinter& printer, TextSink& sink,
-               const ScanTuning& tuning, CommandObserver* observer, WholeScriptCheck* whole)
+               const ScanTuning& tuning, CommandObserver* observer, WholeScriptCheck* whole,
+               const ScriptArrival* arrival)
         : m_script(script),
           m_printer(printer),
           m_sink(sink),
           m_observer(observer),
           m_whole(whole),
+          m_arrival(arrival),
           m_kernels(tuning.kernels->kernels),
           m_lines(printer.NeedsLines()),
           m_entries(printer.PrintsEntries()),
@@ -123,7 +128,9 @@ public:
           m_chunks((script.size() + m_chunkBytes - 1) / m_chunkBytes),
           m_threads(static_cast<unsigned>(
               std::clamp<std::size_t>(tuning.threads, 1, std::max<std::size_t>(m_chunks, 1)))),
-          m_regionChunks(std::max<std::size_t>(1, kRegionBytes / m_chunkBytes)),
+          m_regionChunks(tuning.regionChunks > 0
+                             ? tuning.regionChunks
+                             : std::max<std::size_t>(1, kRegionBytes / m_chunkBytes)),
           m_wordsPerChunk((std::min(m_chunkBytes, script.size()) + 63) / 64),
           m_surveys(m_chunks),
           m_links(m_chunks)
@@ -173,11 +180,15 @@ public:
 
     // A region of chunks at a time. Each region's pages are mapped in at
     // once, by one thread: threads faulting them in chunk by chunk would
-    // queue for the same page table.
+    // queue for the same page table. The survey is the first to read each
+    // byte, so the only part that waits for a script still arriving (and
+    // the few bytes after the region that the region's chunks read too).
     void Survey(std::size_t region) override
     {
         const std::size_t first = region * m_regionChunks;
         const std::size_t last = std::min(m_chunks, first + m_regionChunks);
+        if (m_arrival)
+            m_arrival->WaitFor(std::min(m_script.size(), ChunkEnd(last - 1) + kReadPast));
         // On one thread the pages come in as they are read, no slower.
         if (m_threads > 1)
             platform::AdviseReadSoon(m_script.data() + ChunkStart(first),
@@ -186,26 +197,51 @@ public:
             SurveyChunk(chunk);
     }
 
-    // Once every chunk is surveyed: what lies around each.
-    void Link() override
+    // As the regions surveyed from the first grow: what lies around each
+    // chunk they cover, as far as it is known. The lines before a chunk are
+    // known once every chunk before it is surveyed; where each pattern first
+    // stands after it, once each has been seen in a surveyed chunk after it
+    // (or no chunk is left after it).
+    std::size_t Link(std::size_t surveyed) override
     {
-        NextPatterns after{kNoMatch, kNoMatch, kNoMatch};
-        for (std::size_t chunk = m_chunks; chunk-- > 0;)
+        const std::size_t known = std::min(m_chunks, surveyed * m_regionChunks);
+        for (; m_linesKnown < known; ++m_linesKnown)
         {
-            m_links[chunk].after = after;
+            const std::size_t chunk = m_linesKnown;
+            m_links[chunk].linesBefore = m_lineCount;
+            const ChunkSurvey& survey = m_surveys[chunk];
+            m_lineCount.breaks += survey.lineBreaks;
+            if (survey.lastLineBreak != kNoMatch)
+                m_lineCount.lineStart = survey.lastLineBreak + 1;
+            // One past each pattern's last chunk so far.
+            if (survey.first.closing != kNoMatch)
+                m_closingSeen = chunk + 1;
+            if (survey.first.equals != kNoMatch)
+                m_equalsSeen = chunk + 1;
+            if (survey.first.message != kNoMatch)
+                m_messageSeen = chunk + 1;
+        }
+        // While chunks are left to survey: those before the last one so far
+        // holding each pattern.
+        std::size_t linkable = known;
+        if (known < m_chunks)
+        {
+            const std::size_t seen = std::min({m_closingSeen, m_equalsSeen, m_messageSeen});
+            linkable = seen == 0 ? 0 : seen - 1;
+        }
+        if (linkable <= m_linked)
+            return m_linked;
+        NextPatterns after{kNoMatch, kNoMatch, kNoMatch};
+        for (std::size_t chunk = known; chunk-- > m_linked;)
+        {
+            if (chunk < linkable)
+                m_links[chunk].after = after;
             const NextPatterns& first = m_surveys[chunk].first;
             after = {FirstOf(first.closing, after.closing), FirstOf(first.equals, after.equals),
                      FirstOf(first.message, after.message)};
         }
-        LinesBefore lines{0, 0};
-        for (std::size_t chunk = 0; chunk < m_chunks; ++chunk)
-        {
-            m_links[chunk].linesBefore = lines;
-            const ChunkSurvey& survey = m_surveys[chunk];
-            lines.breaks += survey.lineBreaks;
-            if (survey.lastLineBreak != kNoMatch)
-                lines.lineStart = survey.lastLineBreak + 1;
-        }
+        m_linked = linkable;
+        return m_linked;
     }
 
     void Process(std::size_t chunk, std::size_t slot, unsigned worker) override
@@ -389,6 +425,7 @@ private:
     TextSink& m_sink;
     CommandObserver* const m_observer;
     WholeScriptCheck* const m_whole;
+    const ScriptArrival* const m_arrival;
     const ScanKernels& m_kernels;
     const bool m_lines;
     const bool m_entries;
@@ -406,6 +443,14 @@ private:
     std::size_t m_pieceRoom = 0;
     std::unique_ptr<char[]> m_piece;
     std::unique_ptr<std::size_t[]> m_pieceEnds;
+
+    // Link's, on one thread at a time.
+    std::size_t m_linesKnown = 0; // the chunks whose lines before are known
+    LinesBefore m_lineCount{0, 0};
+    std::size_t m_closingSeen = 0; // one past the last chunk with an IF so far
+    std::size_t m_equalsSeen = 0;
+    std::size_t m_messageSeen = 0;
+    std::size_t m_linked = 0;
 
     // The calling thread's alone.
     std::size_t m_roomWanted = 0; // for each slot's entries
@@ -428,15 +473,16 @@ ScanTuning DefaultTuning(std::size_t scriptSize)
 
 std::size_t ScanScriptTuned(std::string_view script, const ListPrinter& printer, TextSink& sink,
                             const ScanTuning& tuning, CommandObserver* observer,
-                            WholeScriptCheck* whole)
+                            WholeScriptCheck* whole, const ScriptArrival* arrival)
 {
-    return ScriptScan(script, printer, sink, tuning, observer, whole).Run();
+    return ScriptScan(script, printer, sink, tuning, observer, whole, arrival).Run();
 }
 
 std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                       WholeScriptCheck* whole)
+                       WholeScriptCheck* whole, const ScriptArrival* arrival)
 {
-    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr, whole);
+    return ScanScriptTuned(script, printer, sink, DefaultTuning(script.size()), nullptr, whole,
+                           arrival);
 }
 
 } // namespace quorrin

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef __WXMSW__
 #include <windows.h>
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
 #endif
     run.body = [&script, &picture, width, height](CommandEnumApp& app) {
         if (width > 0)
-            app.GetFrame()->SetSize(app.GetFrame()->FromDIP(wxSize(width, height)));
+            app.GetFrame()->SetSize(
+                app.GetFrame()->FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height))));
         LetTheWindowSettle();
         app.GetFrame()->LoadScript(script);
         LetTheWindowSettle();

@@ -17,7 +17,7 @@ namespace quorrin::platform
 // all of it could be written; EPIPE, on every platform, when the stream is a
 // pipe whose reader has gone. A character split between two calls is
 // written whole with the second.
-bool WriteText(std::FILE* stream, std::string_view utf8);
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8);
 
 // Writes out what stream (stdout or stderr) holds. False, with errno set,
 // when it could not be written.

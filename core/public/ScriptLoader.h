@@ -12,7 +12,9 @@
 // (by Load or by Finish), never passed off as the whole script; a file that
 // grows is read to the end it has. A check of the file that cannot be made
 // (its facts not to be had: EIO, ESTALE) is a failure with that reason,
-// never taken for a whole script. A script too large for memory is
+// never taken for a whole script. A large mapped file that is not in memory
+// is fetched in order while its bytes are used (Arrival). A script too
+// large for memory is
 // reported, never a crash: nothing here throws.
 #ifndef QUORRIN_CORE_SCRIPTLOADER_H
 #define QUORRIN_CORE_SCRIPTLOADER_H
@@ -31,6 +33,7 @@ namespace platform
 class File;
 } // namespace platform
 
+class ScriptArrival;
 class WalkedFolder;
 
 enum class ReadStatus
@@ -94,6 +97,11 @@ public:
 
     // The loaded bytes; empty before Load, after a failure and after Finish.
     std::string_view Bytes() const;
+
+    // While the loaded bytes are still being fetched from the disk: what a
+    // scan waits on before it reads each stretch of them (ScanScript);
+    // nullptr when they are all in memory, or come in as they are read.
+    const ScriptArrival* Arrival() const;
 
     // While the bytes are used: false once the file is known to have lost
     // bytes since it was loaded, or could not be checked, so that text made

@@ -16,6 +16,7 @@
 #define QUORRIN_CORE_TRIGGERSCANNER_H
 
 #include "ListPrinter.h"
+#include "ScriptArrival.h"
 #include "TriggerCommand.h"
 #include "WholeScriptCheck.h"
 
@@ -38,9 +39,10 @@ public:
 // the sink. Returns the number of commands found. Throws std::bad_alloc
 // when memory runs out, whichever thread ran out. With whole, no text is
 // handed on unless whole says, after the text was made, that the script is
-// still whole; once it says not, the scan stops.
+// still whole; once it says not, the scan stops. With arrival, each stretch
+// of the script is waited for before it is first read.
 std::size_t ScanScript(std::string_view script, const ListPrinter& printer, TextSink& sink,
-                       WholeScriptCheck* whole = nullptr);
+                       WholeScriptCheck* whole = nullptr, const ScriptArrival* arrival = nullptr);
 
 } // namespace quorrin
 

@@ -1,5 +1,6 @@
 // The chunk pipeline on its own: every chunk delivered once and in order
-// whatever the threads do, the survey done and linked before any chunk,
+// whatever the threads do, no chunk processed before the surveys from the
+// first have linked it,
 // fewer slots and threads where their room runs short, a stop, and a
 // failure on any thread thrown on the calling thread.
 #include "ChunkPipeline.h"
@@ -22,8 +23,10 @@ namespace
 class RecordingJob : public quorrin::ChunkJob
 {
 public:
-    RecordingJob(std::size_t surveyTasks, std::size_t roomForSlots, std::size_t roomForWorkers)
-        : m_surveyed(surveyTasks),
+    RecordingJob(std::size_t chunks, std::size_t surveyTasks, std::size_t roomForSlots,
+                 std::size_t roomForWorkers)
+        : m_chunks(chunks),
+          m_surveyed(surveyTasks),
           m_roomForSlots(roomForSlots),
           m_roomForWorkers(roomForWorkers)
     {
@@ -42,15 +45,23 @@ public:
         ++workers;
     }
     void Survey(std::size_t task) override { ++m_surveyed.at(task); }
-    void Link() override
+    // Links the chunks in proportion to the tasks surveyed, all at the end,
+    // checking that the tasks said to be done are so and were not before.
+    std::size_t Link(std::size_t surveyed) override
     {
-        for (int count : m_surveyed)
-            linkedAfterSurvey = linkedAfterSurvey && count == 1;
+        for (std::size_t task = 0; task < m_surveyed.size(); ++task)
+            linkedAsSurveyed = linkedAsSurveyed && (task >= surveyed || m_surveyed[task] == 1);
+        linkedAsSurveyed = linkedAsSurveyed && (surveyed > m_lastSurveyed || m_surveyed.empty());
+        m_lastSurveyed = surveyed;
         ++links;
+        const std::size_t linked = m_surveyed.empty() ? m_chunks
+                                                      : m_chunks * surveyed / m_surveyed.size();
+        m_linked.store(linked);
+        return linked;
     }
     void Process(std::size_t chunk, std::size_t slot, unsigned worker) override
     {
-        processedBeforeLink = processedBeforeLink || links == 0;
+        processedBeforeLink = processedBeforeLink || chunk >= m_linked.load();
         if (worker >= workers)
             badWorker = true;
         if (chunk == failAt)
@@ -79,7 +90,7 @@ public:
     std::vector<std::size_t> delivered;
     std::atomic<int> links{0};
     unsigned workers = 0;
-    bool linkedAfterSurvey = true;
+    bool linkedAsSurveyed = true;
     std::atomic<bool> processedBeforeLink{false};
     std::atomic<bool> overwritten{false};
     std::atomic<bool> badWorker{false};
@@ -87,6 +98,9 @@ public:
     std::set<std::thread::id> threadsSeen;
 
 private:
+    const std::size_t m_chunks;
+    std::size_t m_lastSurveyed = 0;
+    std::atomic<std::size_t> m_linked{0};
     std::mutex m_threadsMutex;
     std::vector<std::atomic<int>> m_surveyed;
     std::vector<std::size_t> m_slots;
@@ -117,11 +131,12 @@ class ChunkPipelineRoom : public testing::TestWithParam<RoomCase>
 TEST_P(ChunkPipelineRoom, DeliversEveryChunkOnceInOrder)
 {
     const RoomCase& c = GetParam();
-    RecordingJob job(5, c.slots, c.workers);
+    RecordingJob job(500, 5, c.slots, c.workers);
     quorrin::RunChunkPipeline(job, {500, 5, c.threads});
     EXPECT_EQ(job.delivered, Upto(500));
-    EXPECT_EQ(job.links, 1);
-    EXPECT_TRUE(job.linkedAfterSurvey);
+    EXPECT_GE(job.links, 1);
+    EXPECT_LE(job.links, 5);
+    EXPECT_TRUE(job.linkedAsSurveyed);
     EXPECT_FALSE(job.processedBeforeLink);
     EXPECT_FALSE(job.overwritten);
     EXPECT_FALSE(job.badWorker);
@@ -135,9 +150,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChunkPipelineRoom,
                                          RoomCase{1, 100, 8}, RoomCase{3, 100, 8},
                                          RoomCase{100, 1, 8}));
 
+TEST(ChunkPipeline, WithoutSurveyTasksEveryChunkIsLinkedAtOnce)
+{
+    RecordingJob job(50, 0, 100, 100);
+    quorrin::RunChunkPipeline(job, {50, 0, 4});
+    EXPECT_EQ(job.delivered, Upto(50));
+    EXPECT_EQ(job.links, 1);
+    EXPECT_FALSE(job.processedBeforeLink);
+}
+
 TEST(ChunkPipeline, StopsAfterTheChunkWhoseDeliveryRefuses)
 {
-    RecordingJob job(1, 100, 100);
+    RecordingJob job(500, 1, 100, 100);
     job.stopAt = 42;
     quorrin::RunChunkPipeline(job, {500, 1, 4});
     EXPECT_EQ(job.delivered, Upto(43));
@@ -147,7 +171,7 @@ TEST(ChunkPipeline, AFailureOnAnyThreadIsThrownOnTheCallingThread)
 {
     for (unsigned threads : {1u, 4u})
     {
-        RecordingJob job(1, 100, 100);
+        RecordingJob job(500, 1, 100, 100);
         job.failAt = 300;
         EXPECT_THROW(quorrin::RunChunkPipeline(job, {500, 1, threads}), std::runtime_error);
         EXPECT_LT(job.delivered.size(), 301u);
@@ -156,7 +180,7 @@ TEST(ChunkPipeline, AFailureOnAnyThreadIsThrownOnTheCallingThread)
 
 TEST(ChunkPipeline, NoRoomForTheFirstSlotIsThrownOn)
 {
-    RecordingJob job(1, 0, 100);
+    RecordingJob job(10, 1, 0, 100);
     EXPECT_THROW(quorrin::RunChunkPipeline(job, {10, 1, 4}), std::bad_alloc);
     EXPECT_TRUE(job.delivered.empty());
 }

@@ -7,6 +7,7 @@
 #include "GeneratedScripts.h"
 #include "ScanCollector.h"
 #include "ScanTuning.h"
+#include "ScriptArrival.h"
 #include "TestFiles.h"
 #include "TestHooks.h"
 #include "platform/Platform.h"
@@ -184,37 +185,52 @@ TEST(ScriptLoader, EmptyFileLoadsAsNothing)
     EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
 }
 
-// A script whose pages are not in memory is fetched whole by the load and
-// reads as it is on the disk. Windows reads scripts rather than mapping them.
+// A script whose pages are not in memory is fetched in order while it is
+// used, and reads as it is on the disk: waited for whole, all of it is in
+// memory; a loader let go of while it fetches stops at once. Windows reads
+// scripts rather than mapping them.
 #ifndef _WIN32
-TEST(ScriptLoader, ScriptNotInMemoryIsFetchedWholeAndReadsTheSame)
+TEST(ScriptLoader, ScriptNotInMemoryIsFetchedInOrderAndReadsTheSame)
 {
     TempDir dir;
     std::string text;
-    for (int i = 0; text.size() < std::size_t{4} << 20; ++i)
+    for (int i = 0; text.size() < std::size_t{8} << 20; ++i)
         text += "ON OUTCHAT { IF CHATSTR == \"w" + std::to_string(i) +
                 "\" THEN \"x\" SAY ENDIF }\r\n";
     const std::string path = dir.Write("cold.ipt", text);
-    {
+    const auto dropPages = [&] {
         // Written out, so that its pages can be let go.
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::fdatasync(fd), 0);
         static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
         ::close(fd);
-    }
-    quorrin::ScriptLoader loader;
-    ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+    };
+    dropPages();
     quorrin::platform::File probe;
     ASSERT_EQ(quorrin::platform::OpenForReading(path.c_str(), probe), 0);
     quorrin::platform::MappedFile before;
     ASSERT_EQ(quorrin::platform::MapForReading(probe, text.size(), before), 0);
     if (quorrin::platform::LooksResident(before.Data(), before.Size()))
         GTEST_SKIP() << "this file system keeps the pages in memory";
-    ASSERT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
-    EXPECT_TRUE(quorrin::platform::LooksResident(loader.Bytes().data(), loader.Bytes().size()));
-    EXPECT_TRUE(loader.Bytes() == text);
-    EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
+    {
+        quorrin::ScriptLoader loader;
+        ASSERT_EQ(loader.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+        ASSERT_EQ(loader.Load().status, quorrin::ReadStatus::Ok);
+        const quorrin::ScriptArrival* const arrival = loader.Arrival();
+        ASSERT_NE(arrival, nullptr);
+        arrival->WaitFor(text.size() / 2);
+        arrival->WaitFor(text.size());
+        EXPECT_TRUE(quorrin::platform::LooksResident(loader.Bytes().data(), loader.Bytes().size()));
+        EXPECT_TRUE(loader.Bytes() == text);
+        EXPECT_EQ(loader.Finish().status, quorrin::ReadStatus::Ok);
+    }
+    dropPages();
+    quorrin::ScriptLoader early;
+    ASSERT_EQ(early.Open(path.c_str()).status, quorrin::ReadStatus::Ok);
+    ASSERT_EQ(early.Load().status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(early.Finish().status, quorrin::ReadStatus::Ok);
+    EXPECT_EQ(early.Arrival(), nullptr);
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,38 @@ public:
 private:
     std::size_t m_size;
     std::unique_ptr<char[]> m_bytes;
+};
+
+// A script that comes into memory only as far as a scan has waited for it
+// (ScriptArrival): the bytes not yet waited for read as other text, full of
+// the rules' patterns, so that a scan that reads a byte before it waits for
+// it lists something else.
+class TrickleArrival final : public quorrin::ScriptArrival
+{
+public:
+    explicit TrickleArrival(std::string_view real) : m_real(real), m_bytes(new char[real.size()])
+    {
+        static constexpr std::string_view kOther = "CHATSTR = MSG IF\r\n";
+        for (std::size_t i = 0; i < real.size(); ++i)
+            m_bytes[i] = kOther[i % kOther.size()];
+    }
+
+    std::string_view View() const { return {m_bytes.get(), m_real.size()}; }
+
+    void WaitFor(std::size_t end) const override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        end = std::min(end, m_real.size());
+        if (end > m_arrived)
+            std::memcpy(m_bytes.get() + m_arrived, m_real.data() + m_arrived, end - m_arrived);
+        m_arrived = std::max(m_arrived, end);
+    }
+
+private:
+    std::string_view m_real;
+    std::unique_ptr<char[]> m_bytes;
+    mutable std::mutex m_mutex;
+    mutable std::size_t m_arrived = 0;
 };
 
 bool FoldedEqual(std::string_view text, std::string_view upper)
@@ -291,6 +324,32 @@ std::string CheckScan(std::string_view text, const std::vector<reference::Comman
     return {};
 }
 
+// The same scan of a script that arrives as it is waited for: the same list.
+std::string CheckArrivingScan(std::string_view text, const quorrin::ScanTuning& tuning)
+{
+    class Gathered : public quorrin::TextSink
+    {
+    public:
+        bool Text(std::string_view piece) override
+        {
+            text += piece;
+            return true;
+        }
+        std::string text;
+    };
+    const quorrin::NumberedListPrinter printer("s.ipt");
+    const TrickleArrival arrival(text);
+    Gathered sink;
+    const std::size_t count = quorrin::ScanScriptTuned(arrival.View(), printer, sink, tuning,
+                                                       nullptr, nullptr, &arrival);
+    const ScanCollected whole = ScanCollect(text, printer, tuning);
+    if (count != whole.count || sink.text != whole.text)
+        return "chunks of " + std::to_string(tuning.chunkBytes) + ", regions of " +
+               std::to_string(tuning.regionChunks) +
+               " chunks: a script arriving as it is waited for lists differently";
+    return {};
+}
+
 } // namespace
 
 std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyTuning)
@@ -337,6 +396,11 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
     runs.push_back({{fastest, 6, 1}, Form::Plain, failCheck});
     runs.push_back({{fastest, 64, 3, 30}, Form::Json, failCheck});
     runs.push_back({{fastest, 6, 1}, Form::Count, 1});
+    // Regions of a chunk or two: chunks linked and processed while later
+    // regions are still surveyed.
+    runs.push_back({{fastest, 48, 3, 0, 1}, Form::Numbered});
+    runs.push_back({{fastest, 6, 1, 0, 2}, Form::Column});
+    runs.push_back({{fastest, 16, 1, 0, 2}, Form::Json});
     if (!everyTuning)
     {
         // Every set on one chunk, and one of the others, chosen by the
@@ -362,6 +426,11 @@ std::string CheckScanner(const std::uint8_t* data, std::size_t size, bool everyT
         if (std::string failure = CheckScan(text, expected, run.tuning, run.form, run.failCheck);
             !failure.empty())
             return failure;
+    const quorrin::ScanTuning arriving[] = {{fastest, 32, 3, 0, 4}, {fastest, 4, 1, 0, 1}};
+    for (const quorrin::ScanTuning& tuning : arriving)
+        if (everyTuning || tuning.threads == 1)
+            if (std::string failure = CheckArrivingScan(text, tuning); !failure.empty())
+                return failure;
     return {};
 }
 
