@@ -148,13 +148,33 @@ private:
     const int m_length;
 };
 
+// A COM object's count of references, for the interfaces it derives from;
+// the last release deletes it.
+template <typename... Interfaces>
+class Counted : public Interfaces...
+{
+public:
+    virtual ~Counted() = default;
+    ULONG STDMETHODCALLTYPE AddRef() final { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() final
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
 class LogProvider;
 
-class LogRange final : public ITextRangeProvider
+class LogRange final : public Counted<ITextRangeProvider>
 {
 public:
     LogRange(LogProvider* provider, int start, int end);
-    ~LogRange();
+    ~LogRange() override;
     LogRange(const LogRange&) = delete;
     LogRange& operator=(const LogRange&) = delete;
 
@@ -169,14 +189,6 @@ public:
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // ITextRangeProvider
@@ -232,13 +244,12 @@ private:
         return endpoint == TextPatternRangeEndpoint_Start ? m_start : m_end;
     }
 
-    std::atomic<ULONG> m_references{1};
     LogProvider* const m_provider;
     int m_start;
     int m_end;
 };
 
-class LogProvider final : public IRawElementProviderSimple, public ITextProvider2
+class LogProvider final : public Counted<IRawElementProviderSimple, ITextProvider2>
 {
 public:
     LogProvider(LogWindow& log, const Uia& uia) : m_log(&log), m_uia(uia) {}
@@ -261,14 +272,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IRawElementProviderSimple
@@ -370,8 +373,6 @@ public:
     }
 
 private:
-    ~LogProvider() = default;
-
     static HRESULT OneRange(LogRange* range, SAFEARRAY** ranges)
     {
         *ranges = ::SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
@@ -386,7 +387,6 @@ private:
         return put;
     }
 
-    std::atomic<ULONG> m_references{1};
     LogWindow* m_log;
     const Uia& m_uia;
 };
@@ -659,8 +659,10 @@ public:
     ~LogTextPatternMsw() override
     {
         m_provider->Disconnect();
-        // UI Automation lets go of what it was given for the window.
-        m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), 0, 0, nullptr);
+        // UI Automation lets go of what it was given for the window (Wine's
+        // fails when it was given nothing).
+        if (m_answered)
+            m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), 0, 0, nullptr);
         if (m_uia.disconnectProvider)
             m_uia.disconnectProvider(m_provider);
         m_provider->Release();
@@ -672,6 +674,7 @@ public:
             return false;
         *result = m_uia.returnRawElementProvider(static_cast<HWND>(m_log.GetHandle()), wParam,
                                                  lParam, m_provider);
+        m_answered = true;
         return true;
     }
     void TextAppended() override { Raise(kTextChangedEvent); }
@@ -688,6 +691,7 @@ private:
     LogWindow& m_log;
     const Uia& m_uia;
     LogProvider* const m_provider;
+    bool m_answered = false;
 };
 
 } // namespace

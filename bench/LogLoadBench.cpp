@@ -118,7 +118,8 @@ const char* Verdict(bool met)
 }
 
 // The script to load: the user's, or one generated into a folder of its own
-// and removed once loaded.
+// and removed once the log is checked (removed before, the window would log
+// that the script it watches is gone).
 class BenchScript
 {
 public:
@@ -211,7 +212,7 @@ public:
     }
 
     // File > Load, with the File menu clicked (or Alt+X pressed) meanwhile.
-    void Load(BenchScript& script)
+    void Load(const BenchScript& script)
     {
         if (m_options.quitDuringLoad)
             PressAltX(milliseconds(150));
@@ -220,7 +221,6 @@ public:
         m_timeline.Begin("load (File > Load)");
         m_frame.LoadScript(wxString::FromUTF8(script.Path()));
         m_timeline.End();
-        script.CleanUp();
         m_rssLoaded = StatusMiB("VmRSS");
     }
 
@@ -434,10 +434,15 @@ int Measure(CommandEnumApp& app, const BenchOptions& options)
     run.Settle();
     run.Load(script);
     if (options.quitDuringLoad)
-        return run.FinishQuitDuringLoad();
+    {
+        const int status = run.FinishQuitDuringLoad();
+        script.CleanUp();
+        return status;
+    }
     run.ProbeMenus();
     run.Scroll();
     run.CheckLog();
+    script.CleanUp();
     run.Quit();
     return run.Print(script);
 }

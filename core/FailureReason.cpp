@@ -22,6 +22,10 @@ std::string_view FailureReason(int error)
         return "standard output is closed";
     case kStandardErrorClosed:
         return "standard error is closed";
+    case kForeignLinkInSharedFolder:
+        return "not followed: a link of another user in a shared folder";
+    case kForeignFileInSharedFolder:
+        return "not written: a file of another user in a shared folder";
     default:
         return std::strerror(error);
     }

@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 #include "FileReading.h"
 #include "Paths.h"
+#include "SaveInterruption.h"
 #include "TestHooks.h"
 #include "platform/Platform.h"
 
@@ -12,6 +13,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorrin
 {
@@ -30,7 +32,7 @@ struct Pieces
 
 // Each LF as the platform's line end, a bounded piece at a time, so that a
 // long list is not copied whole.
-int WriteText(platform::File& file, std::string_view text)
+int WriteWithLineEnds(platform::File& file, std::string_view text)
 {
     const std::string_view lineEnd = kLineEnd;
     if (lineEnd == "\n")
@@ -57,7 +59,7 @@ int WriteText(platform::File& file, std::string_view text)
     return 0;
 }
 
-// The size of text as WriteText writes it.
+// The size of text as WriteWithLineEnds writes it.
 std::uint64_t TextSize(std::string_view text)
 {
     std::uint64_t lines = 0;
@@ -74,27 +76,13 @@ int WritePieces(platform::File& file, const Pieces& pieces,
     bool first = true;
     for (std::string_view piece : pieces)
     {
-        if (const int error = WriteText(file, piece))
+        if (const int error = WriteWithLineEnds(file, piece))
             return error;
         if (!firstWritten.empty() && std::exchange(first, false))
             testhooks::Reached(firstWritten);
     }
     return 0;
 }
-
-// While a file is rewritten in place, a stop signal puts its earlier bytes
-// back before the process ends.
-class RewriteWatched
-{
-public:
-    RewriteWatched(const platform::File& file, std::string_view earlier)
-    {
-        platform::BeginRewrite(file, earlier);
-    }
-    ~RewriteWatched() { platform::EndRewrite(); }
-    RewriteWatched(const RewriteWatched&) = delete;
-    RewriteWatched& operator=(const RewriteWatched&) = delete;
-};
 
 // Where a new file in target's place would lose what target has. Other
 // rewrites of the same file wait (advisory locks; where the file system has
@@ -121,6 +109,7 @@ SaveResult RewriteInPlace(const std::string& target, const Pieces& pieces)
     platform::File spare;
     if (const int error = platform::Duplicate(file, spare))
         return {SaveStatus::OpenError, error};
+    // A stop signal puts the earlier bytes back before the process ends.
     const RewriteWatched watched(spare, earlier);
 
     std::uint64_t size = 0;
@@ -181,7 +170,8 @@ constexpr int kNameAttempts = 100;
 
 // A new file being made beside its target. Until it is committed, a process
 // that ends leaves none of it behind: it has no name where the system allows
-// it, and otherwise a name the platform removes should the process end.
+// it, and otherwise a name that goes should the process end (removed on a
+// stop signal; on Windows by the system).
 class NewFile
 {
 public:
@@ -204,7 +194,14 @@ public:
         for (int attempt = 0; attempt < kNameAttempts; ++attempt)
         {
             std::string name = FreshName(m_target, attempt);
-            error = platform::CreatePending(m_folder, name, m_file);
+            {
+                // Watched as it is made, so that a stop signal never finds
+                // the name made and not watched.
+                const platform::StopSignalsHeld held;
+                error = platform::CreatePending(m_folder, name, m_file);
+                if (!error)
+                    WatchPendingName(m_folder, name);
+            }
             if (error != EEXIST)
             {
                 if (!error)
@@ -235,7 +232,7 @@ public:
             {
                 error = m_file.Close();
                 if (error)
-                    platform::RemoveName(m_folder, base);
+                    platform::RemoveName(m_folder, base.c_str());
                 else
                     platform::SyncFolder(m_folder);
                 return error;
@@ -245,8 +242,12 @@ public:
             if ((error = NamePending()))
                 return error;
         }
-        if (const int error = platform::ReplaceWithPending(m_folder, m_file, m_name, base))
-            return error;
+        {
+            const platform::StopSignalsHeld held;
+            if (const int error = platform::ReplaceWithPending(m_folder, m_file, m_name, base))
+                return error;
+            UnwatchPendingName();
+        }
         m_name.clear();
         platform::SyncFolder(m_folder);
         return 0;
@@ -256,7 +257,11 @@ public:
     void Discard()
     {
         if (!m_name.empty())
+        {
+            const platform::StopSignalsHeld held;
             platform::RemovePending(m_folder, m_file, m_name);
+            UnwatchPendingName();
+        }
         m_name.clear();
         static_cast<void>(m_file.Close());
     }
@@ -267,7 +272,16 @@ private:
         for (int attempt = 0; attempt < kNameAttempts; ++attempt)
         {
             std::string name = FreshName(m_target, attempt);
-            const int error = platform::NamePending(m_folder, m_file, name);
+            int error = 0;
+            {
+                // Watched before the name exists, so that it is never
+                // there unwatched.
+                const platform::StopSignalsHeld held;
+                WatchPendingName(m_folder, name);
+                error = platform::NamePending(m_folder, m_file, name);
+                if (error)
+                    UnwatchPendingName();
+            }
             if (error != EEXIST)
             {
                 if (!error)
@@ -283,6 +297,61 @@ private:
     platform::File m_file;
     std::string m_name; // while the file has a name that is not the target's
 };
+
+// The attributes a new file carries over from the one it replaces: those
+// of its content and its access; a security label is the system's to give
+// each new file, and a default access list is a folder's.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+bool Carried(std::string_view attribute)
+{
+    return attribute == kAccessList || attribute.rfind("user.", 0) == 0 ||
+           attribute.rfind("trusted.", 0) == 0;
+}
+
+bool NoAttributesHere(int error)
+{
+    return error == ENOTSUP || error == ENODATA;
+}
+
+// Gives the new file the carried attributes of the file called name in its
+// folder. An access list the new file took from its folder, which the
+// earlier file lacks, is removed. 0 or the error of an attribute that
+// could not be read or set.
+int TakeAttributesOf(const platform::Folder& folder, const std::string& name, platform::File& file)
+{
+    std::vector<platform::Attribute> attributes;
+    if (const int error = platform::ReadAttributes(folder, name, Carried, attributes))
+        return error;
+    bool accessList = false;
+    for (const platform::Attribute& attribute : attributes)
+    {
+        if (const int error = platform::SetAttribute(file, attribute))
+            return error;
+        accessList = accessList || attribute.name == kAccessList;
+    }
+    if (accessList)
+        return 0;
+    const int error = platform::RemoveAttribute(file, kAccessList);
+    return NoAttributesHere(error) ? 0 : error;
+}
+
+// Gives the new file the owner and group of the earlier one, and then its
+// mode; ownerKept tells whether owner and group are the earlier ones. A new
+// file that could not keep them is not used (the target is rewritten in
+// place instead), so its mode is left as it is. 0 or the error of setting
+// the mode.
+int TakeAccessOf(platform::File& file, const platform::FileFacts& earlier, bool& ownerKept)
+{
+    platform::FileFacts made;
+    if (const int error = platform::Examine(file, made))
+        return error;
+    ownerKept = (made.owner == earlier.owner && made.group == earlier.group) ||
+                platform::SetOwner(file, earlier.owner, earlier.group) == 0;
+    if (!ownerKept)
+        return 0;
+    return platform::SetMode(file, earlier.mode);
+}
 
 // Whether the new file's mode grants what the earlier file's did not.
 bool OpenToMore(const platform::File& file, const platform::FileFacts& earlier)
@@ -314,8 +383,8 @@ SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* exi
     {
         // The access list first: the mode alone would give the group what
         // the list's mask allows named users.
-        if (platform::TakeAttributesOf(created.InFolder(), std::string(BaseName(target)),
-                                       created.File()) != 0)
+        if (TakeAttributesOf(created.InFolder(), std::string(BaseName(target)), created.File()) !=
+            0)
         {
             created.Discard();
             return RewriteInPlace(target, pieces);
@@ -323,7 +392,7 @@ SaveResult ReplaceFile(const std::string& target, const platform::FileFacts* exi
         bool ownerKept = true;
         const int error = testhooks::Reached(testhooks::kSaveModeRefused)
                               ? ENOSYS
-                              : platform::TakeAccessOf(created.File(), *existing, ownerKept);
+                              : TakeAccessOf(created.File(), *existing, ownerKept);
         if (!ownerKept)
         {
             created.Discard();
@@ -380,6 +449,28 @@ bool NamesOwnDescriptor(const std::string& path, int& number)
     return std::from_chars(name.data(), name.data() + name.size(), number).ec == std::errc();
 }
 
+// A name in a folder that every user may write to and whose sticky bit
+// keeps each name its owner's (/tmp) may have been put there by anyone, to
+// have a save write where they chose or into a file they can read. As the
+// kernel's link protections have it, whatever the machine's settings: a
+// link there is followed, and an existing file there written to, only when
+// it is the saver's own or the folder owner's. The error that refuses the
+// name with its facts at path, or 0.
+int SharedFolderRefusal(const std::string& path, const platform::FileFacts& facts)
+{
+    std::string folderPath(FolderOf(path));
+    if (folderPath.empty())
+        folderPath = ".";
+    platform::FileFacts folder;
+    if (platform::ExamineName(folderPath.c_str(), true, folder) != 0 || !folder.sticky ||
+        !folder.writableByAll)
+        return 0;
+    if (facts.owner == platform::EffectiveUser() || facts.owner == folder.owner)
+        return 0;
+    return facts.kind == platform::FileKind::Link ? kForeignLinkInSharedFolder
+                                                  : kForeignFileInSharedFolder;
+}
+
 SaveResult Save(const char* path, const Pieces& pieces)
 {
     if (!*path)
@@ -408,6 +499,9 @@ SaveResult Save(const char* path, const Pieces& pieces)
                 return ReplaceFile(current, nullptr, pieces);
             return {SaveStatus::OpenError, error};
         }
+        if (facts.kind != platform::FileKind::Folder)
+            if (const int refused = SharedFolderRefusal(current, facts))
+                return {SaveStatus::OpenError, refused};
         switch (facts.kind)
         {
         case platform::FileKind::Folder:

@@ -5,6 +5,7 @@
 #include "ScriptFetch.h"
 #include "TestHooks.h"
 #include "WalkedFolder.h"
+#include "WatchedMapping.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -19,7 +20,7 @@ struct ScriptLoader::State
 {
     platform::File file;
     bool stream = false; // standard input, a FIFO or a pipe: read to its end
-    platform::MappedFile mapped;
+    WatchedMapping mapped;
     std::string read;
     ReadResult failed{ReadStatus::Ok, 0}; // the first failed check
     // Gone before the mapping and the file it reads.
@@ -59,13 +60,13 @@ ReadResult ReadWhole(platform::File& file, std::uint64_t expected, std::string& 
 }
 
 // Maps the file as it is now; as it grows meanwhile, maps it again.
-ReadResult MapGrowing(platform::File& file, std::uint64_t size, platform::MappedFile& mapped)
+ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& mapped)
 {
     for (int attempt = 0;; ++attempt)
     {
         if (size > std::numeric_limits<std::size_t>::max())
             return {ReadStatus::TooLarge, ENOMEM};
-        if (const int error = platform::MapForReading(file, static_cast<std::size_t>(size), mapped))
+        if (const int error = mapped.Map(file, static_cast<std::size_t>(size)))
             return ReadFailure(error);
         platform::FileFacts now;
         if (const int error = platform::Examine(file, now))
@@ -88,7 +89,7 @@ constexpr std::size_t kStartLookedAt = 4096;
 // disk: the scan's threads would fetch their own parts at once, so out of
 // order. A large one on a thread of its own, which the scan follows (a warm
 // script's parts are mapped in by the scan's threads, side by side).
-void FetchIfNeeded(const platform::File& file, const platform::MappedFile& mapping,
+void FetchIfNeeded(const platform::File& file, const WatchedMapping& mapping,
                    std::unique_ptr<ScriptFetch>& fetch)
 {
     if (platform::LooksResident(mapping.Data(), mapping.Size()))
@@ -109,7 +110,7 @@ void FetchIfNeeded(const platform::File& file, const platform::MappedFile& mappi
     platform::AdviseReadSoon(mapping.Data(), mapping.Size());
 }
 
-ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::string& read,
+ReadResult LoadFile(platform::File& file, WatchedMapping& mapping, std::string& read,
                     std::unique_ptr<ScriptFetch>& fetch)
 {
     // A size the system does not know (0 for some special files) is found
@@ -124,7 +125,7 @@ ReadResult LoadFile(platform::File& file, platform::MappedFile& mapping, std::st
     {
         const ReadResult mapped = MapGrowing(file, size, mapping);
         if (mapped.status != ReadStatus::Ok)
-            mapping = platform::MappedFile();
+            mapping = WatchedMapping();
         else
             FetchIfNeeded(file, mapping, fetch);
         // Not mapped here: read instead, from the size first taken.
@@ -247,7 +248,7 @@ bool ScriptLoader::StillWhole()
     State& state = *m_state;
     if (state.failed.status != ReadStatus::Ok)
         return false;
-    const platform::MappedFile& mapped = state.mapped;
+    const WatchedMapping& mapped = state.mapped;
     platform::FileFacts now;
     const int error = testhooks::Reached(testhooks::kWholeCheckFails)
                           ? EIO

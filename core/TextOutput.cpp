@@ -7,7 +7,7 @@ namespace quorrin
 
 bool WriteText(std::FILE* stream, std::string_view utf8)
 {
-    return platform::WriteText(stream, utf8);
+    return platform::WriteConsoleText(stream, utf8);
 }
 
 bool ReachStartingConsole()

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef __WXMSW__
 #include <windows.h>
@@ -68,11 +69,17 @@ bool SaveWindowPicture(wxWindow* window, const wxString& path)
 
 int main(int argc, char** argv)
 {
-    int width = 0;
-    int height = 0;
-    if ((argc != 3 && argc != 4) ||
-        (argc == 4 &&
-         (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)))
+    long width = 0;
+    long height = 0;
+    if (argc == 4)
+    {
+        char* end = nullptr;
+        width = std::strtol(argv[3], &end, 10);
+        height = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
+        if (*end != '\0' || width > 4096 || height > 4096)
+            width = height = 0;
+    }
+    if ((argc != 3 && argc != 4) || (argc == 4 && (width <= 0 || height <= 0)))
     {
         std::fprintf(stderr, "usage: screenshot_helper SCRIPT PICTURE [WIDTHxHEIGHT]\n");
         return 2;
@@ -87,7 +94,8 @@ int main(int argc, char** argv)
 #endif
     run.body = [&script, &picture, width, height](CommandEnumApp& app) {
         if (width > 0)
-            app.GetFrame()->SetSize(app.GetFrame()->FromDIP(wxSize(width, height)));
+            app.GetFrame()->SetSize(
+                app.GetFrame()->FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height))));
         LetTheWindowSettle();
         app.GetFrame()->LoadScript(script);
         LetTheWindowSettle();

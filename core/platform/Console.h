@@ -16,7 +16,7 @@ namespace quorrin::platform
 // Writes utf8 to stream (stdout or stderr). False, with errno set, when not
 // all of it could be written. A character split between two calls is
 // written whole with the second.
-bool WriteText(std::FILE* stream, std::string_view utf8);
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8);
 
 // For a program that has no console of its own (the window, on Windows):
 // when standard output leads nowhere, connects standard output and standard

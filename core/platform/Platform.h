@@ -1,8 +1,10 @@
 // The operating system's calls that reading and saving a file need, and the
 // facts it knows about files; no choices of its own: what to do with a fact
-// is decided above, once for every platform (ScriptLoader, SafeFileWriter,
-// FolderWalk).
-// One implementation file per platform (PosixPlatform.cpp, WindowsPlatform.cpp).
+// is decided above, once for every platform (ScriptLoader, WatchedMapping,
+// SafeFileWriter, SaveInterruption, FolderWalk).
+// Implemented per platform by what each part touches: files and folders
+// (PosixFiles.cpp, WindowsFiles.cpp), mappings and memory, signals, owners,
+// modes and attributes (see docs/architecture.md).
 //
 // Errors are errno values (ENOENT, EISDIR, ...); a platform whose own codes
 // differ maps them, so that messages and callers stay the same everywhere.
@@ -15,11 +17,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrin::platform
 {
 
-// An open file, closed when it goes; move-only.
+// An open file, closed when it goes; move-only. On POSIX a file the
+// platform opens never takes the number of standard input, output or
+// error, should the process have been started without one: what is written
+// to standard output never reaches it.
 class File
 {
 public:
@@ -79,7 +85,16 @@ struct FileFacts
     std::uint32_t mode = 0;
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    // Of a folder: whether every user may make names in it, and whether its
+    // sticky bit lets only a name's owner and the folder's remove or rename
+    // it (/tmp has both). Never on Windows.
+    bool writableByAll = false;
+    bool sticky = false;
 };
+
+// The user this process acts as towards files, as FileFacts::owner tells
+// owners (the effective user id); 0 on Windows, which tells no owners.
+std::uint32_t EffectiveUser();
 
 // Facts of an open file. 0 or the error.
 int Examine(const File& file, FileFacts& facts);
@@ -123,8 +138,8 @@ void AdviseReadInOrder(const File& file);
 int WriteAll(File& file, std::string_view bytes);
 
 // A whole open file mapped read-only into memory, unmapped when it goes;
-// move-only. Should the file shrink while mapped, the bytes past its new end
-// read as zeros (never a crash) and CutShort tells.
+// move-only. Should the file shrink while mapped, a read past its new end
+// is a bus error (see CatchBusErrors).
 class MappedFile
 {
 public:
@@ -145,8 +160,6 @@ public:
 
     const char* Data() const { return m_data; }
     std::size_t Size() const { return m_size; }
-    // Whether a read found the file shorter than the mapping.
-    bool CutShort() const;
 
 private:
     friend int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
@@ -155,21 +168,35 @@ private:
     {
         m_data = other.m_data;
         m_size = other.m_size;
-        m_guard = other.m_guard;
         other.m_data = nullptr;
         other.m_size = 0;
-        other.m_guard = -1;
     }
 
     const char* m_data = nullptr;
     std::size_t m_size = 0;
-    int m_guard = -1; // what watches the mapping for a shrinking file
 };
 
 // Maps the first size bytes (size > 0) of an open regular file. 0, or the
 // error: ENOMEM when there is no room, ENOSYS where the platform maps no
-// files or cannot watch the mapping.
+// files (Windows: a read past the end of a mapped file that shrank raises
+// an exception that only structured exception handling could catch).
 int MapForReading(const File& file, std::size_t size, MappedFile& mapped);
+
+// The size of a page of memory, a power of two.
+std::uintptr_t PageSize();
+
+// Bus errors: a read of a mapped file past its end, after the file shrank
+// (SIGBUS). The first call has each of them call react first, with the
+// address read; react may only make calls that are safe in a signal
+// handler. When it returns true the read is made again; otherwise the
+// signal does what it would have done without it. True when they are
+// caught (later calls tell the first's result); false where the platform
+// cannot catch them, and always on Windows.
+bool CatchBusErrors(bool (*react)(std::uintptr_t address));
+
+// Safe in a signal handler: puts zero-filled read-only pages in place of
+// the mapped memory from begin (page-aligned) to end. True when it did.
+bool ZeroPages(std::uintptr_t begin, std::uintptr_t end);
 
 // Advice that bytes in memory (a mapped file's, say) will all be read soon:
 // where the system can, their pages are mapped in now, in one go. Changes no
@@ -222,13 +249,31 @@ int LockForRewrite(File& file);
 // 0 or the error.
 int Duplicate(const File& file, File& copy);
 
-// Keeps earlier, the bytes file held before it is rewritten in place, to
-// write back should the process be stopped by SIGINT, SIGTERM or SIGHUP
-// left at their default action before EndRewrite: the file then holds them
-// again and the process ends by that signal. earlier and file must stay
-// until EndRewrite; one rewrite at a time. Nothing is done on Windows.
-void BeginRewrite(const File& file, std::string_view earlier);
-void EndRewrite();
+// The stop signals: SIGINT, SIGTERM and SIGHUP on POSIX; none on Windows,
+// where a console's Ctrl-C ends the process as a kill does.
+
+// Holds the stop signals back from this thread while it lives.
+class StopSignalsHeld
+{
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    alignas(8) unsigned char m_previous[128]; // the thread's signal mask before
+};
+
+// Call with the stop signals held. Until ReleaseStopSignals, each stop
+// signal that would end the process (left at its default action) first
+// calls react, and then ends the process as it would have; those the
+// program ignores or handles itself stay as they are. react may only make
+// calls that are safe in a signal handler: on POSIX, File::Close,
+// WriteAll, Rewind, Resize, Sync and RemoveName make no others.
+void CatchStopSignals(void (*react)());
+// Call with the stop signals held.
+void ReleaseStopSignals();
 
 // Opens something that exists (a FIFO, a device) for writing, failing at
 // once rather than waiting for a reader (ENXIO).
@@ -265,14 +310,13 @@ std::uint64_t RandomBits();
 int CreateUnnamed(const Folder& folder, File& file);
 
 // Makes the new file name in folder, for writing, with the permissions any
-// newly created file gets there; EEXIST when the name is taken. Until
-// ReplaceWithPending or RemovePending, the name goes should the process end:
-// on POSIX when it is stopped by SIGINT, SIGTERM or SIGHUP left at their
-// default action (not by a signal that cannot be caught), on Windows however
-// it ends. One such name at a time.
+// newly created file gets there; EEXIST when the name is taken (ENAMETOOLONG
+// past the system's limit on names). On Windows the name goes however the
+// process ends until ReplaceWithPending or RemovePending; on POSIX that is
+// left to the caller (CatchStopSignals).
 int CreatePending(const Folder& folder, const std::string& name, File& file);
 
-// Gives the unnamed file a name in folder, watched as CreatePending's is.
+// Gives the unnamed file a name in folder, as CreatePending's is.
 // 0 or the error; EEXIST when the name is taken.
 int NamePending(const Folder& folder, const File& file, const std::string& name);
 
@@ -290,24 +334,39 @@ int ReplaceWithPending(const Folder& folder, File& file, const std::string& name
 void RemovePending(const Folder& folder, File& file, const std::string& name);
 
 // Removes name from folder; a failure is not reported.
-void RemoveName(const Folder& folder, const std::string& name);
+void RemoveName(const Folder& folder, const char* name);
 
 // Makes a rename in folder last; a failure is not reported.
 void SyncFolder(const Folder& folder);
 
-// Gives the new file the mode, owner and group of the file whose facts
-// earlier holds, where the platform keeps them (not Windows: a new file
-// has what any new file in its folder gets). ownerKept tells whether owner
-// and group are the earlier ones. 0 or the error of setting the mode.
-int TakeAccessOf(const File& file, const FileFacts& earlier, bool& ownerKept);
+// Owners, modes and attributes. On Windows a new file has what any new
+// file in its folder gets (its access list comes from the folder): there
+// is nothing to set, and these calls succeed at once or find nothing.
 
-// Gives the new file the access control list and the extended attributes of
-// the file called name in folder: those that go with its content and its
-// access, not the security label the system gives each new file. An access
-// list the new file took from its folder, which the earlier file lacks, is
-// removed. 0, or the error of an attribute that could not be read or set
-// (none where the file system keeps no attributes; Windows has nothing to do).
-int TakeAttributesOf(const Folder& folder, const std::string& name, const File& file);
+// Gives an open file an owner and a group. 0 or the error.
+int SetOwner(File& file, std::uint32_t owner, std::uint32_t group);
+
+// Gives an open file the permission bits (07777) of mode. 0 or the error.
+int SetMode(File& file, std::uint32_t mode);
+
+struct Attribute
+{
+    std::string name; // as Linux names them: "user.x", "system.posix_acl_access", ...
+    std::string value;
+};
+
+// The extended attributes of the file called name in folder whose names
+// wanted takes (access lists among them, as Linux keeps them), read through
+// a handle that needs no right to read the file; one removed meanwhile is
+// left out. 0 (none, where the file system or the platform keeps none) or
+// the error.
+int ReadAttributes(const Folder& folder, const std::string& name,
+                   bool (*wanted)(std::string_view attribute), std::vector<Attribute>& attributes);
+
+// Sets or removes an extended attribute of an open file. 0 or the error:
+// ENODATA for none to remove, ENOTSUP where the file system keeps none.
+int SetAttribute(File& file, const Attribute& attribute);
+int RemoveAttribute(File& file, const char* name);
 
 // Walking folders: each is opened inside the one above it, so that no path
 // from where the walk began need fit the system's limit on paths.

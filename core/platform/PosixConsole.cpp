@@ -4,7 +4,7 @@
 namespace quorrin::platform
 {
 
-bool WriteText(std::FILE* stream, std::string_view utf8)
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8)
 {
     return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }

@@ -113,7 +113,7 @@ bool LeadsSomewhere(DWORD which)
 
 } // namespace
 
-bool WriteText(std::FILE* stream, std::string_view utf8)
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8)
 {
     const HANDLE console = ConsoleOf(stream);
     if (!console)

@@ -16,6 +16,11 @@ inline constexpr int kChangedWhileRead = -2; // fewer bytes than the file held
 inline constexpr int kStandardInputClosed = -3;
 inline constexpr int kStandardOutputClosed = -4;
 inline constexpr int kStandardErrorClosed = -5;
+// In a folder that every user may write to and whose sticky bit keeps each
+// name its owner's (/tmp): a link or a file there of neither the saver nor
+// the folder's owner, which a save does not use.
+inline constexpr int kForeignLinkInSharedFolder = -6;
+inline constexpr int kForeignFileInSharedFolder = -7;
 
 // The reason for a failure with error, in words for the user: ENOMEM is the
 // script being too large for memory, whether it was loading, scanning or

@@ -17,7 +17,12 @@
 //     made in the target's folder, the target itself is rewritten, its
 //     earlier bytes kept in memory and put back if any write fails;
 //   - a symbolic link is followed: the file it points to is saved (or
-//     created, for a dangling link) and the link stays.
+//     created, for a dangling link) and the link stays;
+//   - in a folder that every user may write to and whose sticky bit keeps
+//     each name its owner's (/tmp), a link is followed, and an existing file
+//     written to, only when it is the saver's own or the folder owner's;
+//     else the save is refused (kForeignLinkInSharedFolder,
+//     kForeignFileInSharedFolder) and nothing is written.
 // On Windows a new file, replacing or not, gets what any new file in its
 // folder gets (the folder's permissions), and a link at path is replaced
 // like a file.

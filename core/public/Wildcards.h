@@ -2,7 +2,7 @@
 // as typed, and each program expands it itself. These are the rules: which
 // arguments were typed unquoted, and the names an argument's * and ? match.
 // Nothing here knows the platform; the command line as typed comes from it
-// (platform/Arguments.h).
+// (platform/Utf8Arguments.h).
 #ifndef QUORRIN_CORE_WILDCARDS_H
 #define QUORRIN_CORE_WILDCARDS_H
 

@@ -6,6 +6,7 @@
 #include "OpenInEditor.h"
 #include "EditorCommand.h"
 #include "GuiTest.h"
+#include "RunProgram.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -138,6 +140,55 @@ TEST(OpenInEditor, RunsNoShellAndReportsAnEditorThatDoesNotStart)
     EXPECT_EQ(LogText(), before + "ERROR>> Could not start the editor (/no/such/editor);\n");
     EXPECT_EQ(StatusTexts(), state);
     EXPECT_TRUE(TakeToolkitMessages().empty());
+}
+
+// Without QUORRIN_EDITOR: the desktop's default application for the
+// script's type, here a desktop entry of a "gedit" that records what it is
+// given (in a child with a desktop of its own: GIO reads it once).
+TEST(OpenInEditor, DefaultApplicationGetsTheLineWhereItsCommandLineTakesOne)
+{
+    const TempDir desktop;
+    std::filesystem::create_directories(desktop.Path() / "bin");
+    std::filesystem::create_directories(desktop.Path() / "data" / "applications");
+    std::filesystem::create_directories(desktop.Path() / "config");
+    const std::string gedit = desktop.Write("bin/gedit",
+                                            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\"\n"
+                                            "mv \"$0.part\" \"$0.record\"\n");
+    ::chmod(gedit.c_str(), 0755);
+    desktop.Write("data/applications/test-gedit.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=" + gedit +
+                      " %U\nMimeType=text/plain;\n");
+    desktop.Write("config/mimeapps.list",
+                  "[Default Applications]\ntext/plain=test-gedit.desktop\n");
+    const std::string root = desktop.Path().string();
+    const ProgramResult run = RunProgram(
+        "/proc/self/exe", {"--gtest_filter=DefaultEditor.*", "--gtest_also_run_disabled_tests"},
+        [&root] {
+            ::alarm(60);
+            ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+            ::unsetenv("QUORRIN_EDITOR");
+            ::setenv("QUORRIN_TEST_RECORD", (root + "/bin/gedit.record").c_str(), 1);
+        });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
+// What DefaultApplicationGetsTheLine... runs.
+TEST(DefaultEditor, DISABLED_OpensAtTheLine)
+{
+    const char* record = std::getenv("QUORRIN_TEST_RECORD");
+    if (!record)
+        GTEST_SKIP() << "run by OpenInEditor.DefaultApplicationGetsTheLine...";
+    TempDir dir;
+    const std::string script = dir.Write("plain.ipt", "\n\n\nCHATSTR \"a\" == IF" + kMsg);
+    Frame().LoadScript(script);
+    const std::optional<CommandPlaces::Place> place = LogControl()->GetCommandMargin().Places().At(
+        LogControl()->GetLineCount() - 3);
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(OpenInEditor(*place, *LogControl()));
+    YieldUntil([record] { return std::filesystem::exists(record); }, 500, 10);
+    EXPECT_EQ(ReadBytes(record), "+4\n" + script + "\n");
 }
 
 // Where a log line is on the screen: inside its text, after "COMMAND".

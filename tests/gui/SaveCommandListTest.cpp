@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -188,6 +189,35 @@ TEST_F(SaveCommandList, TargetThatCannotBeOpenedIsReportedAndNothingIsMade)
     }
     EXPECT_EQ(FolderNames(m_dir.Path()), (Names{"folder", "quorrin.ipt"}));
     EXPECT_TRUE(fs::is_empty(m_dir.Path() / "folder"));
+}
+
+// In a folder every user may write to, with the sticky bit (/tmp), a link or
+// a file another user put there is not used: the file the link names and
+// the planted file keep their bytes.
+TEST_F(SaveCommandList, AnotherUsersLinkOrFileInASharedFolderIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make a link and a file of another user";
+    Load("quorrin.ipt", "CHATSTR \"a\" == IF MSG\n");
+    const fs::path shared = m_dir.Path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string secret = m_dir.Write("secret.txt", "earlier\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string link = m_dir / "shared/list.txt";
+    ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    const std::string planted = m_dir.Write("shared/planted.txt", "earlier\n");
+    ASSERT_EQ(::chown(planted.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    for (const std::string& target : {link, planted})
+    {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(Save(target, "ERROR>> Could not open file for writing;\n"), 0);
+    }
+    EXPECT_EQ(ReadBytes(secret), "earlier\n");
+    EXPECT_EQ(ReadBytes(planted), "earlier\n");
+    EXPECT_EQ(FolderNames(shared), (Names{"list.txt", "planted.txt"}));
 }
 
 TEST_F(SaveCommandList, WriteCutShortKeepsTheEarlierFile)

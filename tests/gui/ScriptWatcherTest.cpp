@@ -4,11 +4,17 @@
 // lists it again at once.
 #include "ScriptWatcher.h"
 #include "GuiTest.h"
+#include "LoadInProgress.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#ifdef __WXGTK__
+#include <glib.h>
+#endif
 #include <string>
 
 namespace
@@ -72,14 +78,18 @@ protected:
 TEST_F(ScriptOnDisk, WrittenInPlaceOrReplacedThroughARenameIsListedAgain)
 {
     const std::string two = "COMMAND>> CHATSTR \"one\" == IF\nCOMMAND>> CHATSTR \"two\" == IF\n";
-    const std::string script = "CHATSTR \"one\" == IF" + kMsg + "CHATSTR \"two\" == IF" + kMsg;
+    std::string script = "CHATSTR \"one\" == IF" + kMsg;
+    script += "CHATSTR \"two\" == IF" + kMsg;
     for (const bool rename : {false, true})
     {
         SCOPED_TRACE(rename ? "renamed over it" : "in place");
         const wxString before = LogText();
         if (rename)
         {
-            m_dir.Write(".watched.ipt.new", script + "CHATSTR \"three\" == IF" + kMsg);
+            std::string three = script;
+            three += "CHATSTR \"three\" == IF";
+            three += kMsg;
+            m_dir.Write(".watched.ipt.new", three);
             std::filesystem::rename(m_dir / ".watched.ipt.new", m_script);
             ExpectListed(Gained(before), two + "COMMAND>> CHATSTR \"three\" == IF\n", 3);
         }
@@ -143,5 +153,27 @@ TEST_F(ScriptOnDisk, F5ListsAgainAtOnce)
               wxString::FromUTF8(Listing("COMMAND>> CHATSTR \"one\" == IF\n", 1)));
     EXPECT_EQ(Gained(LogText(), 1000), "") << "and only once";
 }
+
+#ifdef __WXGTK__
+// F5 while a load runs (or a change that settles then) lists again once the
+// load has ended, not in the middle of its lines.
+TEST_F(ScriptOnDisk, ListingAgainDuringALoadWaitsForIt)
+{
+    const wxString before = LogText();
+    static bool duringTheLoad = false;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer) -> gboolean {
+            duringTheLoad = LoadInProgress::Running();
+            PressF5();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+    Frame().LoadScript(m_script);
+    const wxString listing = wxString::FromUTF8(Listing("COMMAND>> CHATSTR \"one\" == IF\n", 1));
+    EXPECT_EQ(Gained(before), listing + listing);
+    EXPECT_TRUE(duringTheLoad) << "F5 came while the load ran";
+}
+#endif
 
 } // namespace

@@ -45,6 +45,7 @@ bool UnderWine()
 std::vector<std::wstring> LogLines()
 {
     std::vector<std::wstring> lines;
+    lines.reserve(static_cast<std::size_t>(g_logWindow->GetLineCount()));
     for (int i = 0; i < g_logWindow->GetLineCount() - 1; ++i)
         lines.push_back(g_logWindow->GetLine(i).ToStdWstring());
     return lines;

@@ -1,5 +1,5 @@
 // Windows: the arguments from the process's UTF-16 command line.
-#include "platform/Arguments.h"
+#include "platform/Utf8Arguments.h"
 
 #include "WideText.h"
 
@@ -10,7 +10,7 @@
 namespace quorrin::platform
 {
 
-std::vector<std::string> ProgramArguments(int argc, char** argv)
+std::vector<std::string> Utf8Arguments(int argc, char** argv)
 {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

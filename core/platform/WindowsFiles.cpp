@@ -1,18 +1,10 @@
-// Windows. Paths arrive as UTF-8 and go to the system as UTF-16; the
-// system's error codes become the errno values the rest of the core reports,
-// whose texts read as they do on Linux.
-#include "Platform.h"
-
+// Windows: files and folders: opening, reading, writing, naming and listing.
+// Paths arrive as UTF-8 and go to the system as UTF-16 (WindowsHandles).
 #include "WideText.h"
-
-#include <windows.h>
+#include "WindowsHandles.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
 #include <utility>
 
 namespace quorrin::platform
@@ -20,125 +12,6 @@ namespace quorrin::platform
 
 namespace
 {
-
-// Reading shares the file with writers and with a rename or a delete: a
-// script that an editor holds open still reads.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// Larger reads and writes are split: their sizes are 32-bit.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
-
-HANDLE Handle(const File& file)
-{
-    return reinterpret_cast<HANDLE>(file.Native());
-}
-
-int ErrnoOf(DWORD error)
-{
-    switch (error)
-    {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_NETWORK_ACCESS_DENIED:
-        return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-        return EPIPE;
-    case ERROR_NO_UNICODE_TRANSLATION:
-        return EILSEQ;
-    default:
-        return EIO;
-    }
-}
-
-int LastError()
-{
-    return ErrnoOf(::GetLastError());
-}
-
-// Paths this long or longer take their long form (\\?\C:\... or
-// \\?\UNC\server\...), which Windows opens whatever its settings: its old
-// limit is MAX_PATH, less the room for a name in a new folder.
-constexpr std::size_t kLongPath = MAX_PATH - 12;
-
-void ToLongForm(std::wstring& path)
-{
-    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0)
-        return;
-    // The long form is taken as it is: '/', "." and ".." are resolved first.
-    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return;
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size)
-        return;
-    full.resize(length);
-    path = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-}
-
-// A path as the system takes it: UTF-16, in its long form when it is long.
-// False for bytes that are not UTF-8: no file has such a name.
-bool ToWide(std::string_view utf8, std::wstring& wide)
-{
-    wide.clear();
-    if (utf8.empty())
-        return true;
-    if (utf8.size() > INT_MAX)
-        return false;
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
-                                             nullptr, 0);
-    if (length <= 0)
-        return false;
-    wide.resize(static_cast<std::size_t>(length));
-    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
-                              length) != length)
-        return false;
-    // Should the long form fail, the system says what is wrong with the path.
-    if (wide.size() >= kLongPath)
-        ToLongForm(wide);
-    return true;
-}
-
-int Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
-         File& file)
-{
-    std::wstring wide;
-    if (!ToWide(path, wide))
-        return EILSEQ;
-    const HANDLE handle = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags,
-                                        nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
-    file = File(reinterpret_cast<std::intptr_t>(handle));
-    return 0;
-}
 
 bool IsFolder(const char* path)
 {
@@ -155,11 +28,6 @@ bool SetDeleteOnClose(File& file, bool deleteIt)
     disposition.DeleteFile = deleteIt ? TRUE : FALSE;
     return ::SetFileInformationByHandle(Handle(file), FileDispositionInfo, &disposition,
                                         sizeof disposition);
-}
-
-std::string PathIn(const Folder& folder, const std::string& name)
-{
-    return folder.path + name;
 }
 
 } // namespace
@@ -270,18 +138,6 @@ int WriteAll(File& file, std::string_view bytes)
     return 0;
 }
 
-// Windows maps no files here: a mapped file that shrinks raises an
-// exception on the next read of it, which only structured exception
-// handling could turn into an error. Scripts are read instead.
-MappedFile::~MappedFile() = default;
-
-bool MappedFile::CutShort() const
-{
-    return false;
-}
-
-void MappedFile::Unmap() {}
-
 int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
 {
     OVERLAPPED at = {};
@@ -302,36 +158,6 @@ int ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size,
 void AdviseReadInOrder(const File&)
 {
     // The cache manager finds sequential reading by itself.
-}
-
-int MapForReading(const File&, std::size_t, MappedFile&)
-{
-    return ENOSYS;
-}
-
-void AdviseReadSoon(const void*, std::size_t)
-{
-    // Only mapped files would gain, and none are mapped.
-}
-
-bool LooksResident(const void*, std::size_t)
-{
-    // Nothing is mapped here, so nothing is to be fetched ahead.
-    return true;
-}
-
-void AdviseLargeBuffer(void*, std::size_t)
-{
-    // Large pages need a privilege that programs are not given.
-}
-
-unsigned UsableProcessors()
-{
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
-        return static_cast<unsigned>(__builtin_popcountll(process));
-    return 1;
 }
 
 // A symbolic link in a save's place is replaced like a file, as Windows' own
@@ -393,11 +219,6 @@ int Duplicate(const File& file, File& copy)
     copy = File(reinterpret_cast<std::intptr_t>(duplicate));
     return 0;
 }
-
-// No signals to catch: a console's Ctrl-C ends the process as a kill does.
-void BeginRewrite(const File&, std::string_view) {}
-
-void EndRewrite() {}
 
 int OpenForWriting(const char* path, File& file)
 {
@@ -505,10 +326,10 @@ int ReplaceWithPending(const Folder& folder, File& file, const std::string& name
 void RemovePending(const Folder& folder, File& file, const std::string& name)
 {
     static_cast<void>(file.Close());
-    RemoveName(folder, name);
+    RemoveName(folder, name.c_str());
 }
 
-void RemoveName(const Folder& folder, const std::string& name)
+void RemoveName(const Folder& folder, const char* name)
 {
     std::wstring wide;
     if (ToWide(PathIn(folder, name), wide))
@@ -518,19 +339,6 @@ void RemoveName(const Folder& folder, const std::string& name)
 void SyncFolder(const Folder&)
 {
     // MOVEFILE_WRITE_THROUGH has made the rename last.
-}
-
-int TakeAccessOf(const File&, const FileFacts&, bool& ownerKept)
-{
-    // The new file has what any new file in its folder gets (its ACL comes
-    // from the folder).
-    ownerKept = true;
-    return 0;
-}
-
-int TakeAttributesOf(const Folder&, const std::string&, const File&)
-{
-    return 0;
 }
 
 namespace

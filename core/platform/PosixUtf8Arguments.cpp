@@ -1,10 +1,10 @@
 // POSIX: argv holds the arguments as the system gave them.
-#include "platform/Arguments.h"
+#include "platform/Utf8Arguments.h"
 
 namespace quorrin::platform
 {
 
-std::vector<std::string> ProgramArguments(int argc, char** argv)
+std::vector<std::string> Utf8Arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);
 }
