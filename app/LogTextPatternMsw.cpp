@@ -1,16 +1,17 @@
 #include "LogTextPatternMsw.h"
 
+#include "LogTextUnitsMsw.h"
 #include "LogWindow.h"
 
 #include <windows.h>
 
+#include "UiaCoreMsw.h"
 #include "UiaText.h"
 
 #include <ole2.h>
 #include <uiautomationclient.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 constexpr long kUiaRootObjectId = -25;
@@ -23,150 +24,12 @@ constexpr int kFullDescriptionProperty = 30159;   // UIA_FullDescriptionProperty
 namespace
 {
 
-// uiautomationcore.dll's calls, looked up once: the cross toolchain has no
-// import library for it.
-struct Uia
-{
-    LRESULT(WINAPI* returnRawElementProvider)(HWND, WPARAM, LPARAM, IRawElementProviderSimple*);
-    HRESULT(WINAPI* hostProviderFromHwnd)(HWND, IRawElementProviderSimple**);
-    HRESULT(WINAPI* raiseAutomationEvent)(IRawElementProviderSimple*, EVENTID);
-    BOOL(WINAPI* clientsAreListening)();
-    HRESULT(WINAPI* getReservedNotSupportedValue)(IUnknown**);
-    HRESULT(WINAPI* disconnectProvider)(IRawElementProviderSimple*); // Windows 8 on
-
-    static const Uia* Get()
-    {
-        static const Uia* const uia = Load();
-        return uia;
-    }
-
-private:
-    template <typename Call>
-    static bool Find(HMODULE module, const char* name, Call& call)
-    {
-        call = reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-        return call != nullptr;
-    }
-    static const Uia* Load()
-    {
-        const HMODULE module = ::LoadLibraryW(L"uiautomationcore.dll");
-        if (!module)
-            return nullptr;
-        static Uia uia{};
-        if (!Find(module, "UiaReturnRawElementProvider", uia.returnRawElementProvider) ||
-            !Find(module, "UiaHostProviderFromHwnd", uia.hostProviderFromHwnd) ||
-            !Find(module, "UiaRaiseAutomationEvent", uia.raiseAutomationEvent) ||
-            !Find(module, "UiaClientsAreListening", uia.clientsAreListening) ||
-            !Find(module, "UiaGetReservedNotSupportedValue", uia.getReservedNotSupportedValue))
-            return nullptr;
-        Find(module, "UiaDisconnectProvider", uia.disconnectProvider);
-        return &uia;
-    }
-};
-
 constexpr HRESULT kNotAvailable = static_cast<HRESULT>(0x80040201);     // UIA_E_ELEMENTNOTAVAILABLE
 constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80131509); // UIA_E_INVALIDOPERATION
 
 // Our own ranges are known by this interface identity.
 const IID kLogRangeId = {
     0x6f3c2a61, 0x58d4, 0x4e0b, {0x9a, 0x1e, 0x3b, 0x52, 0x7c, 0x90, 0x11, 0xd4}};
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Where each unit of text starts, over the control's bytes.
-class Units
-{
-public:
-    Units(LogWindow& log, TextUnit unit) : m_log(log), m_unit(unit), m_length(log.GetLength()) {}
-
-    int Length() const { return m_length; }
-
-    // The start of the unit that holds p.
-    int StartOf(int p) const
-    {
-        switch (m_unit)
-        {
-        case TextUnit_Character:
-            return p;
-        case TextUnit_Word:
-        {
-            const char* text = m_log.GetCharacterPointer();
-            while (p > 0 && p < m_length && !(IsSpace(text[p - 1]) && !IsSpace(text[p])))
-                --p;
-            return p;
-        }
-        case TextUnit_Line:
-        case TextUnit_Paragraph:
-            return m_log.PositionFromLine(m_log.LineFromPosition(p));
-        default:
-            return 0;
-        }
-    }
-    // The start of the unit after the one at p (the end at the last).
-    int Next(int p) const
-    {
-        switch (m_unit)
-        {
-        case TextUnit_Character:
-            return p < m_length ? m_log.PositionAfter(p) : m_length;
-        case TextUnit_Word:
-        {
-            const char* text = m_log.GetCharacterPointer();
-            while (p < m_length && !IsSpace(text[p]))
-                ++p;
-            while (p < m_length && IsSpace(text[p]))
-                ++p;
-            return p;
-        }
-        case TextUnit_Line:
-        case TextUnit_Paragraph:
-        {
-            const int line = m_log.LineFromPosition(p) + 1;
-            return line < m_log.GetLineCount() ? m_log.PositionFromLine(line) : m_length;
-        }
-        default:
-            return m_length;
-        }
-    }
-    // The start of the unit before the one at p.
-    int Previous(int p) const
-    {
-        const int start = StartOf(p);
-        if (start < p || p == 0)
-            return start;
-        if (m_unit == TextUnit_Character)
-            return m_log.PositionBefore(p);
-        return StartOf(p - 1);
-    }
-
-private:
-    LogWindow& m_log;
-    const TextUnit m_unit;
-    const int m_length;
-};
-
-// A COM object's count of references, for the interfaces it derives from;
-// the last release deletes it.
-template <typename... Interfaces>
-class Counted : public Interfaces...
-{
-public:
-    virtual ~Counted() = default;
-    ULONG STDMETHODCALLTYPE AddRef() final { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() final
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_references{1};
-};
 
 class LogProvider;
 
@@ -483,7 +346,7 @@ HRESULT LogRange::ExpandToEnclosingUnit(TextUnit unit)
     if (!Log())
         return kNotAvailable;
     Clamp();
-    const Units units(*Log(), unit);
+    const LogTextUnits units(*Log(), unit);
     m_start = units.StartOf(m_start);
     m_end = units.Next(m_start);
     return S_OK;
@@ -578,7 +441,7 @@ HRESULT LogRange::Move(TextUnit unit, int count, int* moved)
     if (!Log())
         return kNotAvailable;
     Clamp();
-    const Units units(*Log(), unit);
+    const LogTextUnits units(*Log(), unit);
     const bool degenerate = m_start == m_end;
     int at = degenerate ? m_start : units.StartOf(m_start);
     for (; *moved < count; ++*moved)
@@ -602,7 +465,7 @@ HRESULT LogRange::MoveEndpointByUnit(TextPatternRangeEndpoint endpoint, TextUnit
     if (!Log())
         return kNotAvailable;
     Clamp();
-    const Units units(*Log(), unit);
+    const LogTextUnits units(*Log(), unit);
     int& at = Endpoint(endpoint);
     for (; *moved < count && at < units.Length(); ++*moved)
         at = units.Next(at);

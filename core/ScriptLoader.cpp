@@ -82,6 +82,8 @@ ReadResult MapGrowing(platform::File& file, std::uint64_t size, WatchedMapping& 
 // Below this a script is fetched in one request before the scan, which
 // then runs on one thread: a thread to fetch it would gain nothing.
 constexpr std::size_t kFetchAheadFrom = std::size_t{2} * 1024 * 1024;
+// As much of a script's start as a look at its encoding reads, at least.
+constexpr std::size_t kStartLookedAt = 4096;
 
 // A mapped script that is not in memory yet is fetched in order, from the
 // disk: the scan's threads would fetch their own parts at once, so out of
@@ -96,7 +98,13 @@ void FetchIfNeeded(const platform::File& file, const WatchedMapping& mapping,
     {
         fetch.reset(new (std::nothrow) ScriptFetch);
         if (fetch && fetch->Start(file, mapping.Size()))
+        {
+            // The start is looked at before the scan (its encoding): a
+            // fault there would read around it through the mapping, which
+            // shares the fetch's read-ahead and sets it back.
+            fetch->WaitFor(kStartLookedAt);
             return;
+        }
         fetch.reset();
     }
     platform::AdviseReadSoon(mapping.Data(), mapping.Size());

@@ -69,11 +69,17 @@ bool SaveWindowPicture(wxWindow* window, const wxString& path)
 
 int main(int argc, char** argv)
 {
-    int width = 0;
-    int height = 0;
-    if ((argc != 3 && argc != 4) ||
-        (argc == 4 &&
-         (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)))
+    long width = 0;
+    long height = 0;
+    if (argc == 4)
+    {
+        char* end = nullptr;
+        width = std::strtol(argv[3], &end, 10);
+        height = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
+        if (*end != '\0' || width > 4096 || height > 4096)
+            width = height = 0;
+    }
+    if ((argc != 3 && argc != 4) || (argc == 4 && (width <= 0 || height <= 0)))
     {
         std::fprintf(stderr, "usage: screenshot_helper SCRIPT PICTURE [WIDTHxHEIGHT]\n");
         return 2;

@@ -86,7 +86,10 @@ TEST_F(ScriptOnDisk, WrittenInPlaceOrReplacedThroughARenameIsListedAgain)
         const wxString before = LogText();
         if (rename)
         {
-            m_dir.Write(".watched.ipt.new", script + "CHATSTR \"three\" == IF" + kMsg);
+            std::string three = script;
+            three += "CHATSTR \"three\" == IF";
+            three += kMsg;
+            m_dir.Write(".watched.ipt.new", three);
             std::filesystem::rename(m_dir / ".watched.ipt.new", m_script);
             ExpectListed(Gained(before), two + "COMMAND>> CHATSTR \"three\" == IF\n", 3);
         }
